@@ -1,0 +1,149 @@
+// sysfile: positioned file I/O over POSIX, with the fault-injection seam.
+#include "sys/sysfile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sys {
+namespace {
+
+struct Fault {
+  long nth = 0;        // 0: off
+  int error_number = 0;
+  bool short_write = false;
+};
+
+constexpr int kOps = static_cast<int>(FileOp::Count);
+long g_count[kOps];
+Fault g_fault[kOps];
+
+// Counts one call of kind op; true when this call is the one to fail.
+bool should_fail(FileOp op, Fault* out) {
+  int i = static_cast<int>(op);
+  ++g_count[i];
+  Fault& f = g_fault[i];
+  if (f.nth == 0) return false;
+  if (--f.nth != 0) return false;
+  *out = f;
+  return true;
+}
+
+}  // namespace
+
+void file_fault(FileOp op, long nth, int error_number, bool short_write) {
+  Fault& f = g_fault[static_cast<int>(op)];
+  f.nth = nth;
+  f.error_number = error_number;
+  f.short_write = short_write;
+}
+
+long file_op_count(FileOp op) { return g_count[static_cast<int>(op)]; }
+
+void file_fault_reset() {
+  for (int i = 0; i < kOps; ++i) {
+    g_count[i] = 0;
+    g_fault[i] = Fault{};
+  }
+}
+
+int file_open(const char* path, int flags, int mode) {
+  Fault f;
+  if (should_fail(FileOp::Open, &f)) {
+    errno = f.error_number;
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+long file_read_at(int fd, void* buf, size_t n, int64_t offset) {
+  Fault f;
+  if (should_fail(FileOp::Read, &f)) {
+    errno = f.error_number;
+    return -1;
+  }
+  size_t done = 0;
+  char* p = static_cast<char*>(buf);
+  while (done < n) {
+    ssize_t r = ::pread(fd, p + done, n - done, offset + static_cast<int64_t>(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;  // end of file
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<long>(done);
+}
+
+long file_write_at(int fd, const void* buf, size_t n, int64_t offset) {
+  Fault f;
+  if (should_fail(FileOp::Write, &f)) {
+    if (f.short_write && n > 1) {
+      // Leave half the bytes on disk, as a full disk would, then fail.
+      (void)::pwrite(fd, buf, n / 2, offset);
+    }
+    errno = f.error_number;
+    return -1;
+  }
+  size_t done = 0;
+  const char* p = static_cast<const char*>(buf);
+  while (done < n) {
+    ssize_t w = ::pwrite(fd, p + done, n - done, offset + static_cast<int64_t>(done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (w == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return static_cast<long>(done);
+}
+
+int64_t file_size(int fd) {
+  Fault f;
+  if (should_fail(FileOp::Size, &f)) {
+    errno = f.error_number;
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int file_truncate(int fd, int64_t size) {
+  int r;
+  do {
+    r = ::ftruncate(fd, static_cast<off_t>(size));
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
+
+int file_sync(int fd) {
+  Fault f;
+  if (should_fail(FileOp::Sync, &f)) {
+    errno = f.error_number;
+    return -1;
+  }
+  return ::fsync(fd);
+}
+
+int file_close(int fd) {
+  Fault f;
+  if (should_fail(FileOp::Close, &f)) {
+    ::close(fd);
+    errno = f.error_number;
+    return -1;
+  }
+  return ::close(fd);
+}
+
+}  // namespace sys

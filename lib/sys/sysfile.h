@@ -1,0 +1,33 @@
+// sysfile: the library's only door to operating-system files. Every open,
+// positioned read and write, size query, sync and close of a data, index,
+// dictionary or log file goes through these functions, so that a block cache
+// or a test's fault injection has exactly one place to live.
+//
+// All functions return -1 on failure with errno set, like the system calls
+// they wrap; reads and writes return the number of bytes moved, which may be
+// short only at end of file (reads) or on failure (writes: a short write is
+// reported as -1 with errno set, never as success).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sys {
+
+int     file_open(const char* path, int flags, int mode = 0);
+long    file_read_at(int fd, void* buf, size_t n, int64_t offset);
+long    file_write_at(int fd, const void* buf, size_t n, int64_t offset);
+int64_t file_size(int fd);
+int     file_truncate(int fd, int64_t size);
+int     file_sync(int fd);
+int     file_close(int fd);
+
+// Test seam: make the nth call (counted from 1, after this call) of one kind
+// fail with the given errno; a write may instead be cut short after half its
+// bytes. nth 0 switches the fault off. Counters count every call of the kind.
+enum class FileOp { Open, Read, Write, Size, Sync, Close, Count };
+void file_fault(FileOp op, long nth, int error_number, bool short_write = false);
+long file_op_count(FileOp op);   // calls of this kind so far
+void file_fault_reset();         // all faults off, all counters 0
+
+}  // namespace sys
