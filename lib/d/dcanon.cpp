@@ -1,0 +1,4 @@
+// dcanon: not written yet.
+#include "d/d.h"
+
+bool dcanon(const char* path, std::string& out) { return false; }

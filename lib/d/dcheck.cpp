@@ -1,0 +1,4 @@
+// dcheck: not written yet.
+#include "d/d.h"
+
+int dcheck(FileControlBlock* file, int requirements) { return 0; }

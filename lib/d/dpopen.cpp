@@ -1,0 +1,4 @@
+// dpopen: not written yet.
+#include "d/d.h"
+
+PhysicalFile* dpopen(const char* path, int share) { return nullptr; }

@@ -1,0 +1,4 @@
+// dseti: not written yet.
+#include "d/d.h"
+
+int dseti(int index, FileControlBlock* file) { return -1; }

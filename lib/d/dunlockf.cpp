@@ -1,0 +1,4 @@
+// dunlockf: not written yet.
+#include "d/d.h"
+
+int dunlockf(FileControlBlock* file) { return 1; }

@@ -1,0 +1,4 @@
+// dtdict: not written yet.
+#include "dt/dt.h"
+
+Dictionary* dtdict(FileControlBlock* file) { return nullptr; }
