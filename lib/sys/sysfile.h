@@ -30,4 +30,15 @@ void file_fault(FileOp op, long nth, int error_number, bool short_write = false)
 long file_op_count(FileOp op);   // calls of this kind so far
 void file_fault_reset();         // all faults off, all counters 0
 
+// Advisory lock on the whole file, held by this handle's open file
+// description rather than by the process: it conflicts with every other
+// open of the file (even in this process), and closing other handles of the
+// same file does not drop it. Never waits: -1 with errno EAGAIN (or EACCES)
+// when another holder's lock conflicts.
+enum class FileLock { Unlock, Read, Write };
+int file_lock(int fd, FileLock kind);
+
+// The current working directory into buf (size bytes), or -1 with errno.
+int current_dir(char* buf, size_t size);
+
 }  // namespace sys
