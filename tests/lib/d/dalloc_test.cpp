@@ -100,11 +100,12 @@ TEST_F(DallocTest, EveryAllocationOfAnOpenMayFail) {
     }
     int code = derror();
     codes.insert(code);
-    std::string text = derrmsg();
-    if (code == 1001) EXPECT_EQ(text, "no available file control blocks");
-    if (code == 1007) EXPECT_EQ(text, "no memory for key lists");
-    if (code == 1024) EXPECT_EQ(text, "not enough memory to open file `" + p.substr(0, 40) + "'");
-    if (code == 1035) EXPECT_EQ(text, "not enough memory to open dictionary");
+    std::string expected = code == 1001   ? "no available file control blocks"
+                           : code == 1007 ? "no memory for key lists"
+                           : code == 1024 ? "not enough memory to open file `" + p.substr(0, 40) + "'"
+                           : code == 1035 ? "not enough memory to open dictionary"
+                                          : std::string(derrmsg());
+    EXPECT_EQ(derrmsg(), expected) << nth;
     EXPECT_TRUE(code == 1001 || code == 1002 || code == 1007 || code == 1024 || code == 1035)
         << "allocation " << nth << ": " << code << " " << derrmsg();
     EXPECT_EQ(open_files(), nullptr) << nth;
