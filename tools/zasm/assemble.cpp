@@ -440,8 +440,8 @@ class Assembler {
   void emit(int16_t w) { m_.code.push_back(w); }
 
   void emit_target(const Token& t) {
-    if (auto v = parse_long(t.text)) {
-      emit(static_cast<int16_t>(*v));
+    if (parse_long(t.text)) {
+      emit(word(t));
       return;
     }
     fixups_.push_back({m_.code.size(), t.text, line_no_});
