@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "code_check.h"
 #include "load_report.h"
 
@@ -209,6 +211,43 @@ TEST(Zasm, UnreadableTablesAreRefused) {
   std::string text, error;
   EXPECT_FALSE(disassemble({0xD0, 0x08, 5}, "x.rpt", &text, &error));
   EXPECT_EQ(error, "x.rpt is not a compiled report");
+}
+
+}  // namespace
+
+namespace {
+
+// The indented blocks of the Examples section of docs/zasm.md, except the
+// trace listing.
+std::vector<std::string> documented_examples() {
+  std::ifstream in(std::string(ZAR_SOURCE_DIR) + "/docs/zasm.md");
+  std::vector<std::string> blocks;
+  std::string line, block;
+  bool in_examples = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("## ", 0) == 0) in_examples = (line == "## Examples");
+    if (!in_examples) continue;
+    if (line.rfind("    ", 0) == 0) {
+      block += line.substr(4) + "\n";
+    } else if (!block.empty()) {
+      if (block.rfind("Line\t", 0) != 0) blocks.push_back(block);
+      block.clear();
+    }
+  }
+  if (!block.empty()) blocks.push_back(block);
+  return blocks;
+}
+
+TEST(Zasm, DocumentedExamplesAssembleAndLoad) {
+  std::vector<std::string> blocks = documented_examples();
+  ASSERT_EQ(blocks.size(), 4u);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    std::vector<uint8_t> bytes = assemble_ok(blocks[i]);
+    ReportImage im;
+    std::string message;
+    bool damaged_example = (i == 3);
+    EXPECT_EQ(load_report(bytes.data(), bytes.size(), "r", im, &message), !damaged_example) << blocks[i];
+  }
 }
 
 }  // namespace
