@@ -598,8 +598,14 @@ class Assembler {
         bool named = false;
         for (const PrintKindInfo& k : kPrintKinds)
           if (t.text == k.mnemonic) { kind = static_cast<int16_t>(k.kind); named = true; }
-        emit(named ? kind : word(t));
-        while (!c.done()) expression(c);
+        if (!named) kind = word(t);
+        emit(kind);
+        int given = 0;
+        for (; !c.done(); ++given) expression(c);
+        const PrintKindInfo* info = print_kind_info(kind);
+        if (info && given != info->expressions)
+          fail("print " + std::string(info->mnemonic) + " takes " + std::to_string(info->expressions) +
+               " expression(s), not " + std::to_string(given));
         break;
       }
       case Layout::Check:

@@ -190,6 +190,8 @@ TEST(Zasm, MistakesNameTheirLine) {
       {"main:\n skip @1 ( var nosuch )\n", "line 2: unknown var: nosuch"},
       {"main:\n .word 70000\n", "line 2: not a 16-bit word: 70000"},
       {"string \"bad \\q\"\n", "line 1: bad escape in string"},
+      {"main:\n print @1 len ( const 1 )\n", "line 2: print len takes 2 expression(s), not 1"},
+      {"main:\n print @1 nl ( const 1 )\n", "line 2: print nl takes 0 expression(s), not 1"},
   };
   for (const Case& c : cases) {
     ReportModel m;
