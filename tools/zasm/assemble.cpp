@@ -552,7 +552,7 @@ class Assembler {
     if (what == kBreakFields) field_list(c);
   }
 
-  void sort_spec(Cursor& c) {
+  void sort_list(Cursor& c) {
     while (!c.done()) {
       const Token& kind = next(c, "sort key");
       int16_t code = named_word(kind, {{"var", 51}, {"elem", 52}});
@@ -670,7 +670,7 @@ class Assembler {
         fail("leaf kind must be const, var or str");
       }
     } else if (kw == ".sort") {
-      sort_spec(c);
+      sort_list(c);
     } else {
       const StatementInfo* info = nullptr;
       for (const StatementInfo& s : kStatements)
