@@ -71,7 +71,8 @@ struct PhysicalFile {
 struct FieldMap {
   uint16_t length = 0;         // bytes to move
   uint16_t record_offset = 0;  // in the record: field offset + data offset
-  uint16_t buffer_offset = 0;  // in the caller's buffer
+  uint32_t buffer_offset = 0;  // in the caller's buffer (wider than a word:
+                               // long field lists pass 64 KB)
   uint16_t type = 0;           // FieldType
 };
 

@@ -1,4 +1,11 @@
-// dunlockf: not written yet.
+// dunlockf: releases the lock that dlockf took on an open data file.
+// Returns 1 (also when no lock was held); 0 with 1008 when the handle is
+// not an open file.
 #include "d/d.h"
+#include "sys/sysfile.h"
 
-int dunlockf(FileControlBlock* file) { return 1; }
+int dunlockf(FileControlBlock* file) {
+  if (dcheck(file, 0) == 0) return 0;
+  sys::file_lock(file->data_handle, sys::FileLock::Unlock);
+  return 1;
+}

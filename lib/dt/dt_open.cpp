@@ -1,4 +1,199 @@
-// dt_open: not written yet.
+// dt_open: reads and checks the dictionary N.d of the data file N. Returns a
+// Dictionary owned by the caller (free with dtclose), or nullptr with the
+// error recorded; after a failure nothing stays open or allocated.
+//
+// A dictionary is untrusted input. Besides the version word, every record
+// length, count, offset and number is checked before it is used; a
+// dictionary that breaks any of these is refused with 1006:
+//   D1  a length word is no larger than the record that receives it
+//       (header 108, field 32, index 16 bytes);
+//   D2  the access method is 1, 3 or 5; a hashed file has probe method 1 or
+//       2 and at least one record slot;
+//   D3  the data offset is at least 1 (the status byte) and at most the
+//       record length;
+//   D4  the highest index number is -1 to 126 (an index file holds 127);
+//   D5  every field's number is its position; its length, element count and
+//       element size are at least 1, the elements fit in the length, and the
+//       field lies inside the record's data part;
+//   D6  every index has one to eight parts, each naming an existing field;
+//   D7  nothing follows the last index record.
+// A file that ends before a record its length word announces gives 1036
+// ("reason unknown" when the read failed only because the file ended).
 #include "dt/dt.h"
+#include "dt/dtformat.h"
+#include "err/derror.h"
+#include "sys/sysfile.h"
 
-Dictionary* dt_open(const char* name, const char* mode) { return nullptr; }
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr int kHighestIndexMax = 126;
+
+// Reads the records of one dictionary file in order.
+class RecordReader {
+ public:
+  explicit RecordReader(int fd) : fd_(fd) {}
+
+  // Reads exactly n bytes at the current position; on failure records 1036.
+  bool read_exact(uint8_t* buf, size_t n) {
+    errno = 0;
+    long got = sys::file_read_at(fd_, buf, n, pos_);
+    if (got < 0) {
+      dseterr(derr::kDictionaryReadError, nullptr, errno);
+      return false;
+    }
+    if (static_cast<size_t>(got) != n) {
+      dseterr(derr::kDictionaryReadError, nullptr, -1);  // the file ended early
+      return false;
+    }
+    pos_ += static_cast<int64_t>(n);
+    return true;
+  }
+
+  // Reads one length word and the record behind it into buf (capacity bytes,
+  // zero-filled first). A length beyond capacity is refused (D1).
+  bool read_record(uint8_t* buf, size_t capacity) {
+    uint8_t word[2];
+    if (!read_exact(word, sizeof word)) return false;
+    size_t n = get_u16(word);
+    if (n > capacity) {
+      dseterr(derr::kBadDictionary);
+      return false;
+    }
+    std::memset(buf, 0, capacity);
+    return read_exact(buf, n);
+  }
+
+  int64_t position() const { return pos_; }
+
+ private:
+  int fd_;
+  int64_t pos_ = 0;
+};
+
+bool header_is_sound(const DictionaryHeader& h) {
+  const int m = h.access_method;
+  if (m != kSequential && m != kHashed && m != kIndexed) return false;               // D2
+  if (m == kHashed && (h.probe_method < kProbeLinear || h.probe_method > kProbeQuadratic))
+    return false;                                                                    // D2
+  if (m == kHashed && h.record_count < 1) return false;                              // D2
+  if (h.data_offset < 1 || h.data_offset > h.record_length) return false;            // D3
+  if (h.highest_index < -1 || h.highest_index > kHighestIndexMax) return false;      // D4
+  return true;
+}
+
+bool field_is_sound(const FieldEntry& f, int position, const DictionaryHeader& h) {
+  if (f.number != position) return false;
+  if (f.length < 1 || f.element_count < 1 || f.element_size < 1) return false;
+  if (static_cast<long>(f.element_count) * f.element_size > f.length) return false;
+  long data_bytes = h.record_length - h.data_offset;
+  return static_cast<long>(f.offset) + f.length <= data_bytes;
+}
+
+bool index_is_sound(const IndexRecord& r, int field_count) {
+  int parts = 0;
+  for (int16_t number : r) {
+    if (number < 1) break;
+    if (number > field_count) return false;
+    ++parts;
+  }
+  return parts >= 1;
+}
+
+// Reads the dictionary behind fd into dict; false with the error recorded.
+bool read_dictionary(int fd, Dictionary& dict) {
+  RecordReader in(fd);
+
+  uint8_t word[2];
+  errno = 0;
+  if (sys::file_read_at(fd, word, sizeof word, 0) != 2 ||
+      get_u16(word) != dtformat::kDictionaryVersion) {
+    dseterr(derr::kBadDictionary);
+    return false;
+  }
+  in.read_exact(word, sizeof word);  // cannot fail: just read
+
+  uint8_t header[dtformat::kHeaderMax];
+  if (!in.read_record(header, sizeof header)) return false;
+  dict.header = dtformat::decode_header(header);
+  if (!header_is_sound(dict.header)) {
+    dseterr(derr::kBadDictionary);
+    return false;
+  }
+
+  dict.fields.reserve(dict.header.field_count);
+  for (int i = 1; i <= dict.header.field_count; ++i) {
+    uint8_t record[dtformat::kFieldRecord];
+    if (!in.read_record(record, sizeof record)) return false;
+    FieldEntry f = dtformat::decode_field(record);
+    if (!field_is_sound(f, i, dict.header)) {
+      dseterr(derr::kBadDictionary);
+      return false;
+    }
+    dict.fields.push_back(f);
+  }
+
+  dict.indexes.reserve(static_cast<size_t>(dict.header.highest_index + 1));
+  for (int i = 0; i <= dict.header.highest_index; ++i) {
+    uint8_t record[dtformat::kIndexRecord];
+    if (!in.read_record(record, sizeof record)) return false;
+    IndexRecord r = dtformat::decode_index(record);
+    if (!index_is_sound(r, dict.header.field_count)) {
+      dseterr(derr::kBadDictionary);
+      return false;
+    }
+    dict.indexes.push_back(r);
+  }
+
+  int64_t size = sys::file_size(fd);
+  if (size < 0) {
+    dseterr(derr::kDictionaryReadError, nullptr, errno);
+    return false;
+  }
+  if (size != in.position()) {  // D7: more records than the header announces
+    dseterr(derr::kBadDictionary);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Dictionary* dt_open(const char* name, const char* mode) {
+  size_t name_length = std::strlen(name);
+  if (name_length + 2 >= 256) {
+    dseterr(derr::kNoDictionaryMemory);
+    return nullptr;
+  }
+  std::string path = std::string(name) + ".d";
+  int fd = sys::file_open(path.c_str(), O_RDONLY);
+  if (fd < 0) {
+    dseterr(derr::kCantOpen, name, errno);
+    return nullptr;
+  }
+
+  std::unique_ptr<Dictionary> dict;
+  if (mode == nullptr || mode[0] != 'r') {
+    dseterr(derr::kDictionaryWrite);
+  } else {
+    dict.reset(new (std::nothrow) Dictionary);
+    if (dict == nullptr) {
+      dseterr(derr::kNoDictionaryMemory);
+    } else {
+      try {
+        if (!read_dictionary(fd, *dict)) dict.reset();
+      } catch (const std::bad_alloc&) {
+        dseterr(derr::kNoDictionaryMemory);
+        dict.reset();
+      }
+    }
+  }
+  sys::file_close(fd);
+  return dict.release();
+}

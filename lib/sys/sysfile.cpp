@@ -157,4 +157,19 @@ int file_close(int fd) {
   return ::close(fd);
 }
 
+int file_lock(int fd, FileLock kind) {
+  struct flock fl {};
+  fl.l_type = kind == FileLock::Write ? F_WRLCK : kind == FileLock::Read ? F_RDLCK : F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 0;  // to the end, however long the file grows
+  int r;
+  do {
+    r = ::fcntl(fd, F_OFD_SETLK, &fl);
+  } while (r < 0 && errno == EINTR);
+  return r < 0 ? -1 : 0;
+}
+
+int current_dir(char* buf, size_t size) { return ::getcwd(buf, size) != nullptr ? 0 : -1; }
+
 }  // namespace sys

@@ -29,6 +29,17 @@ int     file_close(int fd);
 using ForgetHook = void (*)(int fd);
 void file_forget_hook(ForgetHook hook);
 
+// Advisory lock on the whole file, held by this handle's open file
+// description rather than by the process: it conflicts with every other
+// open of the file (even in this process), and closing other handles of the
+// same file does not drop it. Never waits: -1 with errno EAGAIN (or EACCES)
+// when another holder's lock conflicts.
+enum class FileLock { Unlock, Read, Write };
+int file_lock(int fd, FileLock kind);
+
+// The current working directory into buf (size bytes), or -1 with errno.
+int current_dir(char* buf, size_t size);
+
 // Test seam: make the nth call (counted from 1, after this call) of one kind
 // fail with the given errno; a write may instead be cut short after half its
 // bytes. nth 0 switches the fault off. Counters count every call of the kind.

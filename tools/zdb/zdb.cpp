@@ -1,0 +1,37 @@
+// zdb: our database tool. `zdb COMMAND ARGS...` runs one command from the
+// table below; each command lives in its own source.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+
+namespace zdb {
+namespace {
+
+const Command kCommands[] = {
+    {"create", create_command, "[--replace] SCHEMA [PATH]",
+     "make a data file with its dictionary (and index file) from a schema"},
+    {"describe", describe_command, "N", "print the dictionary of data file N as a schema"},
+};
+
+void usage() {
+  std::fputs("usage: zdb COMMAND ARGS...\n", stderr);
+  for (const Command& c : kCommands) std::fprintf(stderr, "  zdb %s %s\n      %s\n", c.name, c.usage, c.summary);
+}
+
+}  // namespace
+
+void complain(const std::string& text) { std::fprintf(stderr, "zdb: %s\n", text.c_str()); }
+
+}  // namespace zdb
+
+int main(int argc, char** argv) {
+  if (argc >= 2) {
+    for (const zdb::Command& c : zdb::kCommands)
+      if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+    zdb::complain(std::string("unknown command `") + argv[1] + "'");
+  }
+  zdb::usage();
+  return 1;
+}
