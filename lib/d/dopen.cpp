@@ -80,9 +80,7 @@ bool build_key_lists(FileControlBlock& f) {
   return true;
 }
 
-}  // namespace
-
-FileControlBlock* dopen(const char* path, const char* mode) {
+FileControlBlock* open_file(const char* path, const char* mode) {
   int share;
   uint8_t access;
   switch (mode != nullptr ? mode[0] : '\0') {
@@ -162,4 +160,15 @@ FileControlBlock* dopen(const char* path, const char* mode) {
   opened->next = open_files();
   open_files() = opened;
   return opened;
+}
+
+}  // namespace
+
+FileControlBlock* dopen(const char* path, const char* mode) {
+  try {
+    return open_file(path, mode);
+  } catch (const std::bad_alloc&) {  // the guard has given everything back
+    dseterr(derr::kNoOpenMemory, path);
+    return nullptr;
+  }
 }

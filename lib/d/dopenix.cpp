@@ -11,7 +11,13 @@
 #include <string>
 
 int dopenix(FileControlBlock* file, const char* mode) {
-  std::string path = file->name + ".i";
+  std::string path;
+  try {
+    path = file->name + ".i";
+  } catch (const std::bad_alloc&) {
+    dseterr(derr::kNoOpenMemory, file->name.c_str());
+    return -1;
+  }
   int share = mode[0] == 'r' ? kShareRead : kShareWrite;
   if (mode[0] == 'w' && dmakeix(path.c_str()) == 0) return -1;
 

@@ -70,6 +70,14 @@ class RecordReader {
     return read_exact(buf, n);
   }
 
+  // Reads the version word; false when it is missing or not ours.
+  bool read_version() {
+    uint8_t word[2];
+    if (sys::file_read_at(fd_, word, sizeof word, 0) != 2) return false;
+    pos_ = 2;
+    return get_u16(word) == dtformat::kDictionaryVersion;
+  }
+
   int64_t position() const { return pos_; }
 
  private:
@@ -110,14 +118,10 @@ bool index_is_sound(const IndexRecord& r, int field_count) {
 bool read_dictionary(int fd, Dictionary& dict) {
   RecordReader in(fd);
 
-  uint8_t word[2];
-  errno = 0;
-  if (sys::file_read_at(fd, word, sizeof word, 0) != 2 ||
-      get_u16(word) != dtformat::kDictionaryVersion) {
+  if (!in.read_version()) {
     dseterr(derr::kBadDictionary);
     return false;
   }
-  in.read_exact(word, sizeof word);  // cannot fail: just read
 
   uint8_t header[dtformat::kHeaderMax];
   if (!in.read_record(header, sizeof header)) return false;
@@ -165,7 +169,9 @@ bool read_dictionary(int fd, Dictionary& dict) {
 
 }  // namespace
 
-Dictionary* dt_open(const char* name, const char* mode) {
+namespace {
+
+Dictionary* open_dictionary(const char* name, const char* mode) {
   size_t name_length = std::strlen(name);
   if (name_length + 2 >= 256) {
     dseterr(derr::kNoDictionaryMemory);
@@ -196,4 +202,15 @@ Dictionary* dt_open(const char* name, const char* mode) {
   }
   sys::file_close(fd);
   return dict.release();
+}
+
+}  // namespace
+
+Dictionary* dt_open(const char* name, const char* mode) {
+  try {
+    return open_dictionary(name, mode);
+  } catch (const std::bad_alloc&) {  // before the file was opened
+    dseterr(derr::kNoDictionaryMemory);
+    return nullptr;
+  }
 }

@@ -4,7 +4,10 @@
 #include "err/derrrecord.h"
 
 #include <array>
+#include <charconv>
+#include <new>
 #include <string>
+#include <string_view>
 #include <string.h>  // strerrordesc_np
 
 namespace {
@@ -77,7 +80,7 @@ static_assert(kMessages.back().code == derr::kLastCode);
 
 // The platform's text for a system error number; "reason unknown" when the
 // number is not a failure the platform knows.
-std::string system_reason(long number) {
+const char* system_reason(long number) {
   if (number <= 0) return "reason unknown";
   const char* text = strerrordesc_np(static_cast<int>(number));
   return text != nullptr ? text : "reason unknown";
@@ -86,49 +89,57 @@ std::string system_reason(long number) {
 }  // namespace
 
 const char* derrmsg() {
-  static std::string buffer;
+  // Every message fits in this much; reserving it once means building a
+  // message normally allocates nothing. The buffer grows if one ever needs more.
+  static std::string buffer = [] {
+    std::string b;
+    b.reserve(256);
+    return b;
+  }();
   const ErrorRecord& r = error_record();
-  // The name text holds at most 40 characters and is always terminated.
-  std::string name(r.name, strnlen(r.name, derr::kNameChars));
 
   const Message* m = nullptr;
   for (const Message& e : kMessages)
-    if (e.code == r.code) { m = &e; break; }
-  if (m == nullptr) {
-    buffer = "unknown";
-    return buffer.c_str();
-  }
+    if (e.code == r.code) {
+      m = &e;
+      break;
+    }
+  if (m == nullptr) return "unknown";
 
-  // The names and numbers to insert, in the order their directives appear.
-  std::string texts[2];
-  int n = 0;
+  // The name text holds at most 40 characters and is always terminated.
+  std::string_view name(r.name, strnlen(r.name, derr::kNameChars));
+  char digits[16];
+  auto [digits_end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<long>(r.detail));
+  std::string_view number(digits, static_cast<size_t>(digits_end - digits));
+  std::string_view reason = system_reason(r.detail);
+
+  // The texts to insert, in the order their directives appear.
+  std::string_view texts[2];
   switch (m->args) {
     case Args::None: break;
-    case Args::Name: texts[n++] = name; break;
-    case Args::Number: texts[n++] = std::to_string(r.detail); break;
-    case Args::Reason: texts[n++] = system_reason(r.detail); break;
-    case Args::NameReason:
-      texts[n++] = name;
-      texts[n++] = system_reason(r.detail);
-      break;
-    case Args::NameNumber:
-      texts[n++] = name;
-      texts[n++] = std::to_string(r.detail);
-      break;
+    case Args::Name: texts[0] = name; break;
+    case Args::Number: texts[0] = number; break;
+    case Args::Reason: texts[0] = reason; break;
+    case Args::NameReason: texts[0] = name; texts[1] = reason; break;
+    case Args::NameNumber: texts[0] = name; texts[1] = number; break;
   }
 
-  buffer.clear();
-  int next = 0;
-  for (const char* p = m->format; *p != '\0'; ++p) {
-    if (p[0] == '%' && p[1] == 's') {
-      buffer += texts[next++];
-      p += 1;
-    } else if (p[0] == '%' && p[1] == 'l' && p[2] == 'd') {
-      buffer += texts[next++];
-      p += 2;
-    } else {
-      buffer += *p;
+  try {
+    buffer.clear();
+    int next = 0;
+    for (const char* p = m->format; *p != '\0'; ++p) {
+      if (p[0] == '%' && p[1] == 's') {
+        buffer += texts[next++];
+        p += 1;
+      } else if (p[0] == '%' && p[1] == 'l' && p[2] == 'd') {
+        buffer += texts[next++];
+        p += 2;
+      } else {
+        buffer += *p;
+      }
     }
+  } catch (const std::bad_alloc&) {
+    return m->format;  // no memory to grow: the bare message
   }
   return buffer.c_str();
 }

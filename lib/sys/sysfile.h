@@ -29,6 +29,14 @@ int     file_close(int fd);
 using ForgetHook = void (*)(int fd);
 void file_forget_hook(ForgetHook hook);
 
+// Test seam: make the nth call (counted from 1, after this call) of one kind
+// fail with the given errno; a write may instead be cut short after half its
+// bytes. nth 0 switches the fault off. Counters count every call of the kind.
+enum class FileOp { Open, Read, Write, Size, Sync, Close, Count };
+void file_fault(FileOp op, long nth, int error_number, bool short_write = false);
+long file_op_count(FileOp op);   // calls of this kind so far
+void file_fault_reset();         // all faults off, all counters 0
+
 // Advisory lock on the whole file, held by this handle's open file
 // description rather than by the process: it conflicts with every other
 // open of the file (even in this process), and closing other handles of the
@@ -39,13 +47,5 @@ int file_lock(int fd, FileLock kind);
 
 // The current working directory into buf (size bytes), or -1 with errno.
 int current_dir(char* buf, size_t size);
-
-// Test seam: make the nth call (counted from 1, after this call) of one kind
-// fail with the given errno; a write may instead be cut short after half its
-// bytes. nth 0 switches the fault off. Counters count every call of the kind.
-enum class FileOp { Open, Read, Write, Size, Sync, Close, Count };
-void file_fault(FileOp op, long nth, int error_number, bool short_write = false);
-long file_op_count(FileOp op);   // calls of this kind so far
-void file_fault_reset();         // all faults off, all counters 0
 
 }  // namespace sys
