@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "conv/conv.h"
@@ -189,7 +191,14 @@ std::string field_to_text(const uint8_t* in, int type, int length) {
         v = f;
       }
       if (type == kTypeMoney) return conv::moneytoa(v);
-      char b[40];
+      // Fixed notation, with the fewest decimals that read back exactly.
+      char b[64];
+      if (std::fabs(v) < 1e15) {
+        for (int d = 0; d <= 20; ++d) {
+          std::snprintf(b, sizeof b, "%.*f", d, v);
+          if (std::strtod(b, nullptr) == v) return b;
+        }
+      }
       std::snprintf(b, sizeof b, "%.17g", v);
       return b;
     }
