@@ -151,7 +151,7 @@ TEST_P(ApplyOperatorTest, ResultTypeAndValue) {
   apply_operator(c.op, left, second);
   Value expected = to_value(c.expected);
   ASSERT_EQ(left.type, expected.type) << describe(left);
-  EXPECT_NEAR(left.payload.number, expected.payload.number, 1e-9) << describe(left);
+  EXPECT_NEAR(value_number(left), value_number(expected), 1e-9) << describe(left);
   EXPECT_EQ(left.flags & kValueOwned, 0);
 }
 
@@ -166,7 +166,7 @@ TEST(ApplyOperator, DivisionByZeroTracesOnceWhenTracing) {
     std::string err = testing::internal::GetCapturedStderr();
     values_set_settings_for_test(false, false);
     EXPECT_EQ(err, "\t\t\tDivision by zero.\n");
-    EXPECT_EQ(a.payload.number, 0.0);
+    EXPECT_EQ(value_number(a), 0.0);
   }
   testing::internal::CaptureStderr();
   Value a = to_value(I(10)), b = to_value(I(0));
@@ -178,7 +178,7 @@ TEST(ApplyOperator, PowerThatIsNoNumberGivesZero) {
   Value a = to_value(R(-8)), b = to_value(R(1.0 / 3));
   apply_operator(kOpPower, a, b);
   EXPECT_EQ(a.type, ValueType::Real);
-  EXPECT_EQ(a.payload.number, 0.0);
+  EXPECT_EQ(value_number(a), 0.0);
 }
 
 TEST(ApplyOperator, NonIntegralResultsAreNotTruncated) {
@@ -186,7 +186,7 @@ TEST(ApplyOperator, NonIntegralResultsAreNotTruncated) {
   Value a = to_value(I(40000)), b = to_value(I(2));
   apply_operator(kOpMultiply, a, b);
   EXPECT_EQ(a.type, ValueType::Integer);
-  EXPECT_EQ(a.payload.number, 80000.0);
+  EXPECT_EQ(value_number(a), 80000.0);
 }
 
 TEST(ApplyOperator, MoneyScaleZeroKeepsAmounts) {
@@ -194,10 +194,10 @@ TEST(ApplyOperator, MoneyScaleZeroKeepsAmounts) {
   Value a = to_value(M(10)), b = to_value(I(3));
   apply_operator(kOpIntDivide, a, b);
   EXPECT_EQ(a.type, ValueType::Money);
-  EXPECT_EQ(a.payload.number, 3.0);
+  EXPECT_EQ(value_number(a), 3.0);
   Value c = to_value(M(2)), d = to_value(M(3));
   apply_operator(kOpMultiply, c, d);
-  EXPECT_EQ(c.payload.number, 6.0);
+  EXPECT_EQ(value_number(c), 6.0);
   ASSERT_TRUE(set_money_scale_factor(2));
 }
 
@@ -205,7 +205,7 @@ TEST(ApplyOperator, UnknownCodeChangesNothing) {
   Value a = to_value(I(7)), b = to_value(I(5));
   apply_operator(89, a, b);
   EXPECT_EQ(a.type, ValueType::Integer);
-  EXPECT_EQ(a.payload.number, 7.0);
+  EXPECT_EQ(value_number(a), 7.0);
   EXPECT_FALSE(is_operator_code(89));
   EXPECT_TRUE(is_operator_code(kOpRound));
 }

@@ -71,10 +71,10 @@ TEST_F(ValueAccessTest, MoneyScale) {
   Value r = to_value(R(12.345));
   make_money(r);
   EXPECT_EQ(r.type, ValueType::Money);
-  EXPECT_DOUBLE_EQ(r.payload.number, 1234.5);
+  EXPECT_DOUBLE_EQ(value_number(r), 1234.5);
   make_numeric(r);
   EXPECT_EQ(r.type, ValueType::Real);
-  EXPECT_DOUBLE_EQ(r.payload.number, 12.345);
+  EXPECT_DOUBLE_EQ(value_number(r), 12.345);
 }
 
 TEST_F(ValueAccessTest, ScalingFactorsOutsideZeroToSix) {
@@ -133,7 +133,7 @@ TEST_F(ValueAccessTest, BooleanOfNumbers) {
 
 TEST_F(ValueAccessTest, TextOfNumbers) {
   Value s = to_value(S("abc"));
-  EXPECT_EQ(value_as_text(s), s.payload.text);  // the reference itself
+  EXPECT_EQ(value_as_text(s), value_text_ref(s));  // the reference itself
   EXPECT_STREQ(value_as_text(to_value(R(0.0))), "0");
   EXPECT_STREQ(value_as_text(to_value(R(-0.0))), "0");  // never "-0"
   EXPECT_STREQ(value_as_text(to_value(I(42))), "42");
@@ -161,7 +161,7 @@ TEST_F(ValueAccessTest, MakeNumericOfTexts) {
     v.flags |= 0x0100;  // a carried flag bit stays
     make_numeric(v);
     EXPECT_EQ(v.type, c.type) << c.text;
-    EXPECT_DOUBLE_EQ(v.payload.number, c.x) << c.text;
+    EXPECT_DOUBLE_EQ(value_number(v), c.x) << c.text;
     EXPECT_EQ(v.flags, 0x0100);
   }
   Value b = to_value(B(1));
@@ -176,7 +176,7 @@ TEST_F(ValueAccessTest, ConversionFreesOwnedText) {
   make_numeric(*owned);  // frees the heap text (the leak checker sees it)
   EXPECT_EQ(owned->type, ValueType::Real);
   EXPECT_EQ(owned->flags & kValueOwned, 0);
-  EXPECT_DOUBLE_EQ(owned->payload.number, 12.5);
+  EXPECT_DOUBLE_EQ(value_number(*owned), 12.5);
   value_release(owned);
 }
 
@@ -184,15 +184,15 @@ TEST_F(ValueAccessTest, OtherConversions) {
   Value d = to_value(S("12/25/87"));
   make_date(d);
   EXPECT_EQ(d.type, ValueType::Date);
-  EXPECT_EQ(d.payload.number, 68659);
+  EXPECT_EQ(value_number(d), 68659);
   Value t = to_value(R(45001.7));
   make_time(t);
   EXPECT_EQ(t.type, ValueType::Time);
-  EXPECT_EQ(t.payload.number, 45001);
+  EXPECT_EQ(value_number(t), 45001);
   Value b = to_value(I(-3));
   make_boolean(b);
   EXPECT_EQ(b.type, ValueType::Boolean);
-  EXPECT_EQ(b.payload.number, 1);
+  EXPECT_EQ(value_number(b), 1);
 }
 
 }  // namespace

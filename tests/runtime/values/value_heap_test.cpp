@@ -44,7 +44,7 @@ TEST(ValueHeap, NewStructureIsZero) {
   Value* v = value_structure_new();
   EXPECT_EQ(v->type, 0);
   EXPECT_EQ(v->flags, 0);
-  EXPECT_EQ(v->payload.number, 0.0);
+  EXPECT_EQ(value_number(*v), 0.0);
   value_release(v);
   value_release(nullptr);
 }
@@ -55,10 +55,10 @@ TEST(ValueHeap, OwnedCopyOfString) {
   Value* copy = value_copy_owned(source, 0);
   EXPECT_EQ(copy->type, ValueType::String);
   EXPECT_EQ(copy->flags, kValueOwned);
-  EXPECT_NE(copy->payload.text, text);
-  EXPECT_STREQ(copy->payload.text, "hello");
+  EXPECT_NE(value_text_ref(*copy), text);
+  EXPECT_STREQ(value_text_ref(*copy), "hello");
   text[0] = 'j';
-  EXPECT_STREQ(copy->payload.text, "hello");
+  EXPECT_STREQ(value_text_ref(*copy), "hello");
   value_release(copy);
 }
 
@@ -69,16 +69,16 @@ TEST(ValueHeap, OwnedCopyOfCharIsCutTerminatedAndStripped) {
   Value* copy = value_copy_owned(source, 4);
   EXPECT_EQ(copy->type, ValueType::Char);
   EXPECT_TRUE(copy->flags & kValueOwned);
-  EXPECT_STREQ(copy->payload.text, "AB");
+  EXPECT_STREQ(value_text_ref(*copy), "AB");
   value_release(copy);
 }
 
 TEST(ValueHeap, ResetAfterCopyZeroesTheSource) {
   Value total = number_value(ValueType::Money, 1234.0, kValueResetAfterCopy);
   Value* copy = value_copy_owned(total, 0);
-  EXPECT_EQ(copy->payload.number, 1234.0);
+  EXPECT_EQ(value_number(*copy), 1234.0);
   EXPECT_EQ(copy->flags, 0);
-  EXPECT_EQ(total.payload.number, 0.0);
+  EXPECT_EQ(value_number(total), 0.0);
   EXPECT_EQ(total.type, ValueType::Money);
   value_release(copy);
 }
@@ -88,12 +88,12 @@ TEST(ValueHeap, TemporaryCopyGoesToScratchText) {
   Value source = string_value("temp", kValueOwned);
   Value* copy = value_copy_temporary(source);
   EXPECT_EQ(copy->flags, 0);
-  EXPECT_STREQ(copy->payload.text, "temp");
+  EXPECT_STREQ(value_text_ref(*copy), "temp");
   EXPECT_EQ(scratch_used(), 5u);
   value_release(copy);  // frees the structure only
   Value n = number_value(ValueType::Date, 7.0, 0x10);
   Value* ncopy = value_copy_temporary(n);
-  EXPECT_EQ(ncopy->payload.number, 7.0);
+  EXPECT_EQ(value_number(*ncopy), 7.0);
   EXPECT_EQ(ncopy->flags, 0);
   value_release(ncopy);
   scratch_reset();

@@ -41,9 +41,9 @@ inline Value to_value(const Operand& o) {
 inline std::string describe(const Value& v) {
   std::string s = "{type " + std::to_string(v.type) + ", ";
   if (is_text_type(v.type)) {
-    s += std::string("'") + (v.payload.text ? v.payload.text : "(null)") + "'";
+    s += std::string("'") + (value_text_ref(v) ? value_text_ref(v) : "(null)") + "'";
   } else {
-    s += std::to_string(v.payload.number);
+    s += std::to_string(value_number(v));
   }
   return s + "}";
 }
