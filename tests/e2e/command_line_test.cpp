@@ -62,6 +62,14 @@ TEST(CommandLine, OutputFileIsCreatedAndTruncated) {
   EXPECT_EQ(box.read_text("out.txt"), "");
 }
 
+TEST(CommandLine, OutputFileNamingTheReportStillRunsTheReport) {
+  ZarSandbox box;
+  box.assemble("r.rpt", kEndOnly);
+  RunResult r = box.run({"-d", "-P0", "r.rpt", "r.rpt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, empty_dump(2) + kTraceHeader + "7\tEnd of code\n");
+}
+
 TEST(CommandLine, LaterTraceOptionWinsAndTraceGoesToErrorOutput) {
   ZarSandbox box;
   box.assemble("r.rpt", kEndOnly);

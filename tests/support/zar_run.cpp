@@ -53,7 +53,7 @@ ZarSandbox::ZarSandbox() {
   mkdir((base_ + "/tesra").c_str(), 0700);
   env_["TMPDIR"] = base_ + "/tmp";
   env_["TESRA"] = base_ + "/tesra";
-  env_["COUNTRY"] = "1";
+  env_["COUNTRY"] = "01";
   env_["TZ"] = "UTC";
   env_["HOME"] = work_;
   env_["PATH"] = "/usr/bin:/bin";

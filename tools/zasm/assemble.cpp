@@ -170,7 +170,6 @@ class Assembler {
   };
 
   void check_name(const std::string& name) {
-    if (name.empty()) fail("empty name");
     if (name.size() > 16) fail("name longer than 16 characters: " + name);
   }
 
@@ -404,7 +403,7 @@ class Assembler {
   }
 
   int16_t var_ref_or_none(const Token& t) {
-    if (t.text == "-1" || t.text == "none") return -1;
+    if (!t.quoted && (t.text == "-1" || t.text == "none")) return -1;
     return static_cast<int16_t>(ref(t, var_names_, "var"));
   }
 
@@ -440,8 +439,8 @@ class Assembler {
   void emit(int16_t w) { m_.code.push_back(w); }
 
   void emit_target(const Token& t) {
-    if (auto v = parse_long(t.text)) {
-      emit(static_cast<int16_t>(*v));
+    if (parse_long(t.text)) {
+      emit(word(t));
       return;
     }
     fixups_.push_back({m_.code.size(), t.text, line_no_});
