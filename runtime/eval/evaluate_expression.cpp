@@ -31,9 +31,20 @@ inline bool is_plain_number(int16_t type) {
   return type == ValueType::Real || type == ValueType::Integer;
 }
 
-// +, -, *, / (by a non-zero divisor), and, or on two integers or reals,
-// with the result-type rules of apply_operator; false for anything else.
+// +, -, *, / (by a non-zero divisor) on two integers or reals, and "and"
+// and "or" on any two numbers, with the result-type rules of
+// apply_operator; false for anything else.
 inline bool arithmetic_fast(int16_t code, Value& a, const Value& b) {
+  if (code == kOpAnd || code == kOpOr) {
+    // Logical operators read any number as it is (booleans included); only
+    // texts and money need apply_operator's conversions.
+    if (is_text_type(a.type) || is_text_type(b.type) || a.type == ValueType::Money || b.type == ValueType::Money)
+      return false;
+    const bool p = a.payload.number != 0.0, q = b.payload.number != 0.0;
+    a.type = ValueType::Real;
+    a.payload.number = (code == kOpAnd ? p && q : p || q) ? 1.0 : 0.0;
+    return true;
+  }
   if (!is_plain_number(a.type) || !is_plain_number(b.type)) return false;
   const double x = a.payload.number, y = b.payload.number;
   const bool integers = a.type == ValueType::Integer && b.type == ValueType::Integer;
@@ -47,13 +58,6 @@ inline bool arithmetic_fast(int16_t code, Value& a, const Value& b) {
       a.type = ValueType::Real;
       a.payload.number = x / y;
       return true;
-    case kOpAnd:
-    case kOpOr: {
-      const bool p = x != 0.0, q = y != 0.0;
-      a.type = ValueType::Real;
-      a.payload.number = (code == kOpAnd ? p && q : p || q) ? 1.0 : 0.0;
-      return true;
-    }
     default: return false;
   }
   a.type = integers ? int16_t{ValueType::Integer} : int16_t{ValueType::Real};
