@@ -112,6 +112,16 @@ TEST_F(ReportArray, FirstStringFixesTheTypeAndNumbersBecomeTheirText) {
   EXPECT_STREQ(never.payload.text ? never.payload.text : "", "");
 }
 
+TEST_F(ReportArray, CharFirstValueMakesAStringArray) {
+  // A table of text references, not one byte per element.
+  Value c = to_value(C("AB"));
+  array_store(var_, to_value(I(3)), c, true);
+  EXPECT_EQ(var_.type, ValueType::String);
+  EXPECT_EQ(var_.value->type, ValueType::String);
+  EXPECT_STREQ(element_block(3), "AB");
+  EXPECT_STREQ(value_text_ref(fetch(3)), "AB");
+}
+
 TEST_F(ReportArray, StringBlocksAreReusedOnlyForTheSameLength) {
   store(1, S("abc"));
   char* first = element_block(1);
