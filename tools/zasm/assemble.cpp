@@ -552,7 +552,7 @@ class Assembler {
     if (what == kBreakFields) field_list(c);
   }
 
-  void sort_spec(Cursor& c) {
+  void sort_list(Cursor& c) {
     while (!c.done()) {
       const Token& kind = next(c, "sort key");
       int16_t code = named_word(kind, {{"var", 51}, {"elem", 52}});
@@ -598,8 +598,14 @@ class Assembler {
         bool named = false;
         for (const PrintKindInfo& k : kPrintKinds)
           if (t.text == k.mnemonic) { kind = static_cast<int16_t>(k.kind); named = true; }
-        emit(named ? kind : word(t));
-        while (!c.done()) expression(c);
+        if (!named) kind = word(t);
+        emit(kind);
+        int given = 0;
+        for (; !c.done(); ++given) expression(c);
+        const PrintKindInfo* info = print_kind_info(kind);
+        if (info && given != info->expressions)
+          fail("print " + std::string(info->mnemonic) + " takes " + std::to_string(info->expressions) +
+               " expression(s), not " + std::to_string(given));
         break;
       }
       case Layout::Check:
@@ -664,7 +670,7 @@ class Assembler {
         fail("leaf kind must be const, var or str");
       }
     } else if (kw == ".sort") {
-      sort_spec(c);
+      sort_list(c);
     } else {
       const StatementInfo* info = nullptr;
       for (const StatementInfo& s : kStatements)

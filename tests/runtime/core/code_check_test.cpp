@@ -81,7 +81,7 @@ TEST(CheckReportCode, SelectDataIsCheckedAsData) {
   EXPECT_EQ(check.regions[10], CodeRegion::Expression);
   EXPECT_EQ(check.regions[13], CodeRegion::TreeNode);
   EXPECT_EQ(check.regions[16], CodeRegion::TreeNode);
-  EXPECT_EQ(check.regions[20], CodeRegion::SortSpec);
+  EXPECT_EQ(check.regions[20], CodeRegion::SortList);
   struct Damage {
     int at;
     int16_t word;

@@ -82,6 +82,21 @@ TEST(LoadReport, EveryTableFieldRoundTrips) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(im.constants[i], m.constants[i]);
 }
 
+TEST(LoadReport, FilesSharingAPathEachHaveTheirOwnCopy) {
+  ReportModel m;
+  m.code = {30, 1};
+  m.files = {{"a", 0, 0, -1}, {"b", 0, 0, -1}};
+  m.strings = {"/same/path"};
+  std::vector<uint8_t> bytes = write_report(m);
+  ReportImage im;
+  std::string message;
+  ASSERT_TRUE(load_report(bytes.data(), bytes.size(), "r", im, &message));
+  EXPECT_STREQ(im.files[0].path, "/same/path");
+  EXPECT_STREQ(im.files[1].path, "/same/path");
+  EXPECT_NE(im.files[0].path, im.files[1].path);
+  EXPECT_NE(im.files[0].path, im.strings[0]);
+}
+
 TEST(LoadReport, AbsentTablesStayAbsent) {
   ReportModel m;
   m.code = {30, 1};

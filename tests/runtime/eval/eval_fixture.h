@@ -150,10 +150,10 @@ class EvalTest : public testing::Test {
   static void release_store(const VarSymbol& v, Value* slot) {
     if (!slot || !(slot->flags & kValueArray) || !(slot->flags & kValueOwned)) return;
     if (is_text_type(slot->type)) {
-      char** table = reinterpret_cast<char**>(slot->payload.text);
+      char** table = reinterpret_cast<char**>(value_text(*slot));
       for (int i = 0; i < v.elements; ++i) std::free(table[i]);
     }
-    std::free(slot->payload.text);
+    std::free(value_text(*slot));
     slot->flags &= ~kValueOwned;
     slot->type = ValueType::None;
   }

@@ -13,7 +13,7 @@ namespace {
 constexpr int16_t kEnd = 32;
 constexpr int16_t W(Code c) { return static_cast<int16_t>(c); }
 
-double top_number() { return g_value_stack.slot[g_value_stack.depth - 1].payload.number; }
+double top_number() { return value_number(g_value_stack.slot[g_value_stack.depth - 1]); }
 int16_t top_type() { return g_value_stack.slot[g_value_stack.depth - 1].type; }
 
 TEST_F(EvalTest, ConstantsAndOperators) {
