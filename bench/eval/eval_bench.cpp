@@ -97,7 +97,11 @@ LoadedReport* load(const Expression& e) {
 
 void BM_Evaluate(benchmark::State& state, const Expression* e) {
   set_money_scale_factor(2);
+  const long before_load = g_allocations;
   LoadedReport* report = load(*e);
+  // Loading allocates: a non-zero count here shows that the hook sees the
+  // process's allocations.
+  state.counters["allocations_to_load"] = static_cast<double>(g_allocations - before_load);
   Runtime& rt = report->rt;
   double sum = 0;
   long allocations_before = g_allocations;
