@@ -1,14 +1,25 @@
 // value_heap: allocation, copy and release of value structures.
 #include "values/value_heap.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "report_image.h"
 #include "values/scratch_text.h"
 #include "values/value_env.h"
 
+// A value structure sits 4 bytes into a 16-byte block, so that its payload
+// (at offset 4 in the Value) lies on an 8-byte boundary: leak checkers look
+// for references to heap blocks only at such boundaries, and an owned text
+// referenced from a misaligned payload would be reported as lost.
+constexpr std::size_t kStructureOffset = 4;
+constexpr std::size_t kStructureBlock = 16;
+static_assert(kStructureOffset + sizeof(Value) <= kStructureBlock);
+static_assert((kStructureOffset + offsetof(Value, payload)) % 8 == 0);
+
 Value* value_structure_new() {
-  return static_cast<Value*>(values_alloc(sizeof(Value), "value structure"));
+  char* block = static_cast<char*>(values_alloc(kStructureBlock, "value structure"));
+  return reinterpret_cast<Value*>(block + kStructureOffset);
 }
 
 char* value_string_new(const char* text, std::size_t len) {
@@ -21,12 +32,12 @@ Value* value_copy_owned(Value& v, std::size_t len) {
   Value* copy = value_structure_new();
   copy->type = v.type;
   if (v.type == ValueType::String) {
-    const char* t = value_text_ref(v);
+    const char* t = value_text(v);
     std::size_t n = t ? std::strlen(t) : 0;
-    set_text_ref(*copy, value_string_new(t, n));
+    value_set_text(*copy, value_string_new(t, n));
     copy->flags = kValueOwned;
   } else if (v.type == ValueType::Char) {
-    const char* t = value_text_ref(v);
+    const char* t = value_text(v);
     std::size_t n = 0;
     if (t) {
       while (n < len && t[n] != '\0') ++n;
@@ -34,15 +45,15 @@ Value* value_copy_owned(Value& v, std::size_t len) {
     }
     char* block = value_string_new(nullptr, len);
     if (n) std::memcpy(block, t, n);
-    set_text_ref(*copy, block);
+    value_set_text(*copy, block);
     copy->flags = kValueOwned;
   } else {
-    copy->payload = v.payload;
+    value_copy_payload(*copy, v);
   }
   if (v.flags & kValueResetAfterCopy) {
-    if (is_text_type(v.type) && (v.flags & kValueOwned)) values_free(value_text_ref(v));
+    if (is_text_type(v.type) && (v.flags & kValueOwned)) values_free(value_text(v));
     v.flags &= ~kValueOwned;
-    set_number(v, 0.0);
+    value_set_number(v, 0.0);
   }
   return copy;
 }
@@ -51,18 +62,18 @@ Value* value_copy_temporary(const Value& v) {
   Value* copy = value_structure_new();
   copy->type = v.type;
   if (v.type == ValueType::String) {
-    const char* t = value_text_ref(v);
-    set_text_ref(*copy, scratch_copy(t, t ? std::strlen(t) : 0, false));
+    const char* t = value_text(v);
+    value_set_text(*copy, scratch_copy(t, t ? std::strlen(t) : 0, false));
   } else {
-    copy->payload = v.payload;
+    value_copy_payload(*copy, v);
   }
   return copy;
 }
 
 void value_release(Value* v) {
   if (!v) return;
-  if (is_text_type(v->type) && (v->flags & kValueOwned)) values_free(value_text_ref(*v));
-  values_free(v);
+  if (is_text_type(v->type) && (v->flags & kValueOwned)) values_free(value_text(*v));
+  values_free(reinterpret_cast<char*>(v) - kStructureOffset);
 }
 
 

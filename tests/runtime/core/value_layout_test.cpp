@@ -20,12 +20,12 @@ TEST(ValueLayout, PayloadHoldsANumberOrAText) {
   std::vector<Value> stack(3);  // neighbours in an array: payloads at 4 mod 8
   char text[] = "abc";
   stack[1].type = static_cast<int16_t>(ValueType::Real);
-  set_number(stack[1], 2.5);
+  value_set_number(stack[1], 2.5);
   stack[2].type = static_cast<int16_t>(ValueType::String);
   stack[2].flags = kValueLiteral;
-  set_text_ref(stack[2], text);
+  value_set_text(stack[2], text);
   EXPECT_EQ(value_number(stack[1]), 2.5);
-  EXPECT_STREQ(value_text_ref(stack[2]), "abc");
+  EXPECT_STREQ(value_text(stack[2]), "abc");
   Value copy = stack[1];
   EXPECT_EQ(value_number(copy), 2.5);
 }

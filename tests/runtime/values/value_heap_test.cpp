@@ -42,6 +42,8 @@ TEST(ScratchText, CopyCutsStripsAndFallsBackToEmpty) {
 
 TEST(ValueHeap, NewStructureIsZero) {
   Value* v = value_structure_new();
+  // the payload is 8-byte aligned, where leak checkers find the references
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(v->payload) % 8, 0u);
   EXPECT_EQ(v->type, 0);
   EXPECT_EQ(v->flags, 0);
   EXPECT_EQ(value_number(*v), 0.0);
@@ -55,10 +57,10 @@ TEST(ValueHeap, OwnedCopyOfString) {
   Value* copy = value_copy_owned(source, 0);
   EXPECT_EQ(copy->type, ValueType::String);
   EXPECT_EQ(copy->flags, kValueOwned);
-  EXPECT_NE(value_text_ref(*copy), text);
-  EXPECT_STREQ(value_text_ref(*copy), "hello");
+  EXPECT_NE(value_text(*copy), text);
+  EXPECT_STREQ(value_text(*copy), "hello");
   text[0] = 'j';
-  EXPECT_STREQ(value_text_ref(*copy), "hello");
+  EXPECT_STREQ(value_text(*copy), "hello");
   value_release(copy);
 }
 
@@ -69,7 +71,7 @@ TEST(ValueHeap, OwnedCopyOfCharIsCutTerminatedAndStripped) {
   Value* copy = value_copy_owned(source, 4);
   EXPECT_EQ(copy->type, ValueType::Char);
   EXPECT_TRUE(copy->flags & kValueOwned);
-  EXPECT_STREQ(value_text_ref(*copy), "AB");
+  EXPECT_STREQ(value_text(*copy), "AB");
   value_release(copy);
 }
 
@@ -88,7 +90,7 @@ TEST(ValueHeap, TemporaryCopyGoesToScratchText) {
   Value source = string_value("temp", kValueOwned);
   Value* copy = value_copy_temporary(source);
   EXPECT_EQ(copy->flags, 0);
-  EXPECT_STREQ(value_text_ref(*copy), "temp");
+  EXPECT_STREQ(value_text(*copy), "temp");
   EXPECT_EQ(scratch_used(), 5u);
   value_release(copy);  // frees the structure only
   Value n = number_value(ValueType::Date, 7.0, 0x10);
@@ -111,6 +113,21 @@ TEST(TypeName, NamesAndSizes) {
     EXPECT_STREQ(type_name(t), "");
     EXPECT_EQ(value_type_size(t), 0);
   }
+}
+
+}  // namespace
+
+#include "guarded_alloc.h"
+
+namespace {
+
+TEST(ValueHeapDeath, ExhaustionNamesTheBlock) {
+  EXPECT_EXIT((guarded_alloc_fail_at(1), value_structure_new()), testing::ExitedWithCode(1),
+              "^zar: not enough memory for value structure\n$");
+  Value s = string_value("abc");
+  // the structure is the first block, the text the second
+  EXPECT_EXIT((guarded_alloc_fail_at(2), value_copy_owned(s, 0)), testing::ExitedWithCode(1),
+              "^zar: not enough memory for value string\n$");
 }
 
 }  // namespace
