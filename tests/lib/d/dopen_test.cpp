@@ -181,6 +181,26 @@ TEST_F(DopenTest, MissingIndexFileIsMadeEvenForReading) {
   dclose(f);
 }
 
+TEST_F(DopenTest, MakingAMissingIndexFileLeavesTheErrorRecordAlone) {
+  // The failed first open of the missing index file is mended at once; the
+  // successful dopen must leave the error record as its caller had it.
+  std::string p = make_file("stock", kStock);
+  struct {
+    bool pending;  // whether the earlier error is still pending at the open
+  } cases[] = {{false}, {true}};
+  for (auto c : cases) {
+    std::filesystem::remove(p + ".i");
+    dseterr(derr::kFileFull);
+    if (!c.pending) derror();
+    FileControlBlock* f = dopen(p.c_str(), "r");
+    ASSERT_NE(f, nullptr) << derrmsg();
+    EXPECT_EQ(derror(), c.pending ? 1012 : 0) << c.pending;
+    EXPECT_STREQ(derrmsg(), "file full") << c.pending;
+    EXPECT_EQ(derror(), 0);
+    dclose(f);
+  }
+}
+
 TEST_F(DopenTest, ExistingIndexFileIsKept) {
   std::string p = make_file("stock", kStock);
   std::vector<uint8_t> index(3 * kIndexBlockSize, 0);
