@@ -31,13 +31,7 @@ field code char 6
 field qty  integer
 )";
 
-class DopenTest : public dttest::TempDir {
- protected:
-  void TearDown() override {
-    for (FileControlBlock* f = open_files(); f != nullptr; f = open_files()) dclose(f);
-    dttest::TempDir::TearDown();
-  }
-};
+class DopenTest : public dttest::OpenFilesDir {};
 
 TEST_F(DopenTest, ReadModeFillsTheControlBlockFromTheDictionary) {
   std::string p = make_file("stock", kStock);
