@@ -94,7 +94,7 @@ void dseterr(int code, const char* name = nullptr, long detail = 0,
 int derror();
 
 // The text of the recorded error ("unknown" for a code outside the table;
-// "reason unknown" in place of a system reason that is negative or has no
+// "reason unknown" in place of a system reason that is 0, negative or has no
 // text). Never fails and never touches the pending flag. The text is never
 // cut; it lives in a static buffer that the next derrmsg call overwrites.
 const char* derrmsg();
