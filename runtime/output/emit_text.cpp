@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-namespace zar {
 
 namespace {
 
@@ -130,4 +129,3 @@ void close_page(Pager& p) {
   }
 }
 
-}  // namespace zar

@@ -8,7 +8,6 @@
 
 #include "output/page_state.h"
 
-namespace zar {
 
 // Puts text on the page; it ends at its first NUL byte, if any. The first
 // call of a run (even with an empty text) first runs the report heading.
@@ -23,4 +22,3 @@ void end_page_here(Pager& p);
 // footing; does nothing when no page is open.
 void close_page(Pager& p);
 
-}  // namespace zar

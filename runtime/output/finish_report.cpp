@@ -5,7 +5,6 @@
 
 #include "output/emit_text.h"
 
-namespace zar {
 
 void finish_report(Pager& p) {
   if (p.state.end_of_report != kNoBlock) p.events->run_block(p.state.end_of_report);
@@ -16,4 +15,3 @@ void finish_report(Pager& p) {
   close_page(p);
 }
 
-}  // namespace zar

@@ -4,10 +4,8 @@
 
 #include "output/page_state.h"
 
-namespace zar {
 
 inline constexpr char kNoDataNotice[] = "No data printed for this report.";
 
 void finish_report(Pager& p);
 
-}  // namespace zar

@@ -3,7 +3,6 @@
 
 #include "output/emit_text.h"
 
-namespace zar {
 
 void page_break(Pager& p) {
   emit_text(p, "\n");
@@ -17,4 +16,3 @@ void skip_to_line(Pager& p, int32_t n) {
     emit_text(p, "\n");
 }
 
-}  // namespace zar

@@ -6,7 +6,6 @@
 
 #include "output/page_state.h"
 
-namespace zar {
 
 // Ends the current line and fills the page until it closes (with its footing).
 // Given when no page is open, it produces an empty page.
@@ -16,4 +15,3 @@ void page_break(Pager& p);
 // 1 <= n < Pagelength and n <= Lastline. Never moves backwards.
 void skip_to_line(Pager& p, int32_t n);
 
-}  // namespace zar

@@ -8,7 +8,6 @@
 
 #include "output/report_sink.h"
 
-namespace zar {
 
 // The page fields of the run settings. They start from the run settings
 // (built-in, configuration file, command line) and SET changes them while
@@ -64,4 +63,3 @@ inline bool page_is_printed(const Pager& p) {
   return done >= p.settings.skippages && (p.settings.maxpages < 0 || done < p.settings.maxpages);
 }
 
-}  // namespace zar

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace zar {
 
 namespace {
 
@@ -66,4 +65,3 @@ void report_sink_write(ReportSink& sink, std::string_view bytes) {
   }
 }
 
-}  // namespace zar

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string_view>
 
-namespace zar {
 
 struct ReportSink {
   int fd = 1;
@@ -34,4 +33,3 @@ inline void report_sink_put(ReportSink& sink, char c) {
 
 void report_sink_write(ReportSink& sink, std::string_view bytes);
 
-}  // namespace zar

@@ -8,7 +8,7 @@
 #include "output/page_break.h"
 #include "runtime/output/pager_fixture.h"
 
-namespace zar::test {
+namespace output_test {
 namespace {
 
 TEST(EmitText, FirstTextLandsOnFirstlineAndFinishFillsThePage) {
@@ -259,4 +259,4 @@ TEST(EmitText, SpecialVariablesFollowThePage) {
 }
 
 }  // namespace
-}  // namespace zar::test
+}  // namespace output_test

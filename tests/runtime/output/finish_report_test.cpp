@@ -6,7 +6,7 @@
 
 #include "runtime/output/pager_fixture.h"
 
-namespace zar::test {
+namespace output_test {
 namespace {
 
 TEST(FinishReport, NothingPrintedGivesTheNoticeOnAPageWithHeadingAndFooting) {
@@ -56,4 +56,4 @@ TEST(FinishReport, ClosedPageStaysClosed) {
 }
 
 }  // namespace
-}  // namespace zar::test
+}  // namespace output_test

@@ -5,7 +5,7 @@
 
 #include "runtime/output/pager_fixture.h"
 
-namespace zar::test {
+namespace output_test {
 namespace {
 
 TEST(SkipToLine, MovesForwardOnly) {
@@ -67,4 +67,4 @@ TEST(PageBreak, PastLastlineEndsThePageOnTheNextLine) {
 }
 
 }  // namespace
-}  // namespace zar::test
+}  // namespace output_test

@@ -14,7 +14,7 @@
 #include "output/page_state.h"
 #include "output/report_sink.h"
 
-namespace zar::test {
+namespace output_test {
 
 class FakePageEvents : public PageEvents {
  public:
@@ -77,4 +77,4 @@ struct PagerFixture {
 
 inline std::string lines(int n) { return std::string(static_cast<size_t>(n), '\n'); }
 
-}  // namespace zar::test
+}  // namespace output_test

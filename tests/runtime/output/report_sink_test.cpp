@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zar::test {
+namespace output_test {
 namespace {
 
 std::vector<int> g_failures;
@@ -63,4 +63,4 @@ TEST(ReportSink, ClosedPipeReachesTheHandler) {
 }
 
 }  // namespace
-}  // namespace zar::test
+}  // namespace output_test
