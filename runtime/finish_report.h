@@ -1,0 +1,8 @@
+// finish_report: the normal end of the report's output, run once after the
+// report code has ended: the End of Report block, then the closing of the
+// last page (or "No data printed for this report." when nothing was printed).
+#pragma once
+
+struct Runtime;
+
+void finish_report(Runtime& rt);

@@ -1,0 +1,43 @@
+// messages: warning, fatal and trace printers over the error output. Write
+// failures on the error output are ignored: there is nowhere else to report.
+#include "messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cleanup.h"
+#include "runtime.h"
+
+void warning(const char* format, ...) {
+  std::fputs("zar: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+}
+
+void fatal(const char* format, ...) {
+  std::fputs("zar: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  clean_up_and_exit(1);
+}
+
+void trace(const Runtime& rt, const char* format, ...) {
+  if (rt.settings.trace == 0) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+}
+
+void command_line_message(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+}

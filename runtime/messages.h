@@ -1,0 +1,14 @@
+// messages: the runtime's three printers, all on the error output.
+//   warning: "zar: " and the message; the run goes on.
+//   fatal:   "zar: ", the message and a line end; then the clean-up and exit 1.
+//   trace:   the text alone, only while the Trace setting is on.
+#pragma once
+
+struct Runtime;
+
+void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void trace(const Runtime& rt, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Command-line messages carry no prefix.
+void command_line_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
