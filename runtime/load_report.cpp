@@ -176,7 +176,10 @@ std::string with_name(const char* name, const char* text) { return std::string(n
 
 }  // namespace
 
-bool load_report(const uint8_t* data, size_t size, const char* name, ReportImage& image, std::string* message) {
+namespace {
+
+bool load(const uint8_t* data, size_t size, const char* name, ReportImage& image, std::string* message,
+          bool check_code) {
   Reader r{data, size};
   int16_t magic;
   if (r.word(&magic) && magic == kMagicPrevious) {
@@ -190,8 +193,19 @@ bool load_report(const uint8_t* data, size_t size, const char* name, ReportImage
       !load_proc_table(r, image) || !load_string_table(r, image) || !load_constant_table(r, image))
     return false;
   if (!check_tables(image)) return false;
-  if (!check_report_code(code_view(image), image.main_entry).ok) return false;
+  if (check_code && !check_report_code(code_view(image), image.main_entry).ok) return false;
   expand_paths(image);
   message->clear();
   return true;
+}
+
+}  // namespace
+
+bool load_report(const uint8_t* data, size_t size, const char* name, ReportImage& image, std::string* message) {
+  return load(data, size, name, image, message, true);
+}
+
+bool load_report_tables(const uint8_t* data, size_t size, const char* name, ReportImage& image,
+                        std::string* message) {
+  return load(data, size, name, image, message, false);
 }

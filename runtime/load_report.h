@@ -17,3 +17,7 @@
 // compiler, "NAME is not a compiled report" for anything else. Allocation
 // failures are fatal inside (guarded allocation).
 bool load_report(const uint8_t* data, size_t size, const char* name, ReportImage& image, std::string* message);
+
+// The same without the code check, for tools that show a damaged report.
+bool load_report_tables(const uint8_t* data, size_t size, const char* name, ReportImage& image,
+                        std::string* message);

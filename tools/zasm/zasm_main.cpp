@@ -1,0 +1,81 @@
+// zasm: assembles report text into a compiled report, or lists one.
+//   zasm [-o OUTPUT] INPUT.zasm   writes OUTPUT (default: INPUT without .zasm, plus .rpt)
+//   zasm -d REPORT                 writes the listing of REPORT to standard output
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "zasm.h"
+
+namespace {
+
+int usage() {
+  std::fputs("usage: zasm [-o output] input.zasm\n       zasm -d report\n", stderr);
+  return 2;
+}
+
+bool read_file(const char* path, std::string* data) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "-d") == 0) {
+    std::string data;
+    if (!read_file(argv[2], &data)) {
+      std::fprintf(stderr, "zasm: cannot read %s\n", argv[2]);
+      return 1;
+    }
+    std::vector<uint8_t> bytes(data.begin(), data.end());
+    std::string text, error;
+    if (!disassemble(bytes, argv[2], &text, &error)) {
+      std::fprintf(stderr, "zasm: %s\n", error.c_str());
+      return 1;
+    }
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+  const char* output = nullptr;
+  const char* input = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) output = argv[++i];
+    else if (argv[i][0] == '-' || input) return usage();
+    else input = argv[i];
+  }
+  if (!input) return usage();
+  std::string out_name;
+  if (output) {
+    out_name = output;
+  } else {
+    out_name = input;
+    if (out_name.size() > 5 && out_name.compare(out_name.size() - 5, 5, ".zasm") == 0)
+      out_name.resize(out_name.size() - 5);
+    out_name += ".rpt";
+  }
+  std::string text;
+  if (!read_file(input, &text)) {
+    std::fprintf(stderr, "zasm: cannot read %s\n", input);
+    return 1;
+  }
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!assemble_report(text, &bytes, &error)) {
+    std::fprintf(stderr, "zasm: %s: %s\n", input, error.c_str());
+    return 1;
+  }
+  std::ofstream out(out_name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "zasm: cannot write %s\n", out_name.c_str());
+    return 1;
+  }
+  return 0;
+}
