@@ -1,0 +1,163 @@
+// convutil: helpers shared by the conversion sources (sub-field copy, name
+// matching, bounded decimal output, significant digits of a double).
+#include "conv/convint.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace conv::detail {
+
+int subfield(const char* text, int n, char* out) {
+  if (text == nullptr || n < 1) return -1;
+  const char* p = text;
+  // Pass n - 1 separators. A backslash keeps the character after it in the
+  // sub-field, so "\;" is no separator and "\\" no escape of what follows.
+  for (int k = 1; k < n; ++k) {
+    for (;; ++p) {
+      if (*p == '\0') return -1;
+      if (*p == '\\' && p[1] != '\0') {
+        ++p;
+        continue;
+      }
+      if (*p == ';') break;
+    }
+    ++p;
+  }
+  int len = 0;
+  for (; *p != '\0' && *p != ';'; ++p) {
+    char c = *p;
+    if (c == '\\' && p[1] == ';') {
+      c = ';';
+      ++p;
+    } else if (c == '\\' && p[1] != '\0') {
+      if (len >= kFieldMax) return -1;
+      out[len++] = c;
+      c = *++p;
+    }
+    if (len >= kFieldMax) return -1;
+    out[len++] = c;
+  }
+  if (len == 0) return -1;
+  out[len] = '\0';
+  return len;
+}
+
+bool Out::num(long v, int width, bool zero) {
+  char tmp[24];
+  int n = 0;
+  const bool neg = v < 0;
+  unsigned long u = neg ? 0UL - static_cast<unsigned long>(v)
+                        : static_cast<unsigned long>(v);
+  do {
+    tmp[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  int total = n + (neg ? 1 : 0);
+  if (!zero)
+    for (int i = total; i < width; ++i)
+      if (!put(' ')) return false;
+  if (neg && !put('-')) return false;
+  if (zero)
+    for (int i = total; i < width; ++i)
+      if (!put('0')) return false;
+  while (n > 0)
+    if (!put(tmp[--n])) return false;
+  return true;
+}
+
+int match_name(const char* text, const char (*names)[20], int count,
+               int* length) {
+  for (int i = 0; i < count; ++i) {
+    const char* w = names[i];
+    int n = 0;
+    while (w[n] != '\0' && lower(text[n]) == lower(w[n])) ++n;
+    if (n > 0 && w[n] == '\0') {
+      *length = n;
+      return i;
+    }
+  }
+  return -1;
+}
+
+int match_abbr(const char* text, const char (*names)[4], int count,
+               int* length) {
+  for (int i = 0; i < count; ++i) {
+    const char* w = names[i];
+    int n = 0;
+    while (w[n] != '\0' && lower(text[n]) == lower(w[n])) ++n;
+    if (n > 0 && w[n] == '\0') {
+      *length = n;
+      return i;
+    }
+  }
+  return -1;
+}
+
+namespace {
+
+// Whether |v| equals the 16-digit integer d times 10^k exactly, d odd.
+bool exactly(double v, uint64_t d, int k) {
+  int ex;
+  double f = std::frexp(v, &ex);
+  uint64_t m = static_cast<uint64_t>(std::ldexp(f, 53));
+  int q = ex - 53;
+  while ((m & 1) == 0) {
+    m >>= 1;
+    ++q;
+  }
+  if (q != k) return false;
+  const int j = k >= 0 ? k : -k;
+  if (j > 27) return false;
+  unsigned __int128 p5 = 1;
+  for (int i = 0; i < j; ++i) p5 *= 5;
+  return k >= 0 ? d * p5 == m : d == m * p5;
+}
+
+}  // namespace
+
+void digits15(double v, char* digits, int* decpos) {
+  v = std::fabs(v);
+  if (v == 0.0) {
+    std::memset(digits, '0', 15);
+    digits[15] = '\0';
+    *decpos = 0;
+    return;
+  }
+  // to_chars rounds exactly, but ties to even; a value that lies exactly
+  // half-way at the 16th digit is rounded away from zero here instead.
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 15);
+  *r.ptr = '\0';
+  // buf: d.ddddddddddddddde[+-]xx
+  int exp10 = std::atoi(buf + 18);
+  if (buf[16] == '5') {
+    uint64_t d = static_cast<uint64_t>(buf[0] - '0');
+    for (int i = 2; i <= 16; ++i) d = d * 10 + static_cast<uint64_t>(buf[i] - '0');
+    if (exactly(v, d, exp10 - 15)) {
+      digits[0] = buf[0];
+      std::memcpy(digits + 1, buf + 2, 14);
+      int i = 14;
+      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+      if (i >= 0) {
+        ++digits[i];
+      } else {
+        digits[0] = '1';
+        ++exp10;
+      }
+      digits[15] = '\0';
+      *decpos = exp10 + 1;
+      return;
+    }
+  }
+  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+  *r.ptr = '\0';
+  exp10 = std::atoi(buf + 17);
+  digits[0] = buf[0];
+  std::memcpy(digits + 1, buf + 2, 14);
+  digits[15] = '\0';
+  *decpos = exp10 + 1;
+}
+
+}  // namespace conv::detail

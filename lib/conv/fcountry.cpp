@@ -1,0 +1,97 @@
+// fcountry: selects the current country set by code. Returns 0, or -2 when
+// no set has the code (the current set stays as it was). Also holds the
+// module's state: the current set and whether a selection has succeeded.
+#include "conv/conv.h"
+#include "conv/convint.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace conv {
+namespace {
+
+struct CountryState {
+  CountryFormat current{};
+  bool selected = false;
+  bool from_file = false;  // the current set came from the country file
+  bool initialised = false;
+};
+
+CountryState& state() {
+  static CountryState s;
+  if (!s.initialised) {
+    fcload("01", &s.current);
+    s.initialised = true;
+  }
+  return s;
+}
+
+}  // namespace
+
+int fcountry(const char* code) {
+  CountryState& s = state();
+  if (code == nullptr || code[0] == '\0') {
+    code = std::getenv("COUNTRY");
+    if (code == nullptr || code[0] == '\0') code = "01";
+  }
+  const bool builtin = code[0] >= '0' && code[0] <= '9';
+  CountryFormat found;
+  if (fcload(code, &found) != 0) {
+    // A failed file lookup reuses the record area, so a set that came from
+    // the file is gone: built-in set 1 takes its place.
+    if (!builtin && s.from_file) {
+      fcload("01", &s.current);
+      s.from_file = false;
+    }
+    return -2;
+  }
+  s.current = found;
+  s.from_file = !builtin;
+  s.selected = true;
+  return 0;
+}
+
+void fcreset() {
+  CountryState& s = state();
+  fcload("01", &s.current);
+  s.selected = false;
+  s.from_file = false;
+}
+
+namespace detail {
+
+const CountryFormat& country() {
+  CountryState& s = state();
+  if (!s.selected) fcountry(nullptr);
+  return s.current;
+}
+
+// 12 texts of up to 19 characters with their terminators: the largest list
+// a country set holds.
+namespace {
+char g_result[240];
+const char* g_result_ptr[12];
+}  // namespace
+
+const char* result_text(const char* text) {
+  size_t n = strnlen(text, sizeof g_result - 1);
+  std::memcpy(g_result, text, n);
+  g_result[n] = '\0';
+  return g_result;
+}
+
+const char* const* result_list(const char* first, int width, int count) {
+  char* p = g_result;
+  for (int i = 0; i < count && i < 12; ++i) {
+    const char* t = first + i * width;
+    size_t n = strnlen(t, width - 1);
+    std::memcpy(p, t, n);
+    p[n] = '\0';
+    g_result_ptr[i] = p;
+    p += n + 1;
+  }
+  return g_result_ptr;
+}
+
+}  // namespace detail
+}  // namespace conv
