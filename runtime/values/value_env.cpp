@@ -1,56 +1,61 @@
-// value_env: stand-alone printers and allocation for the value layer, used
-// until it is wired to the runtime's message and settings modules.
+// value_env: the value layer's door to the runtime's printers, guarded
+// allocation and run settings.
 #include "values/value_env.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
+#include "guarded_alloc.h"
+#include "messages.h"
+#include "run_settings.h"
+
 namespace {
-bool g_tracing = false;
-bool g_verbose = false;
+const RunSettings* g_settings = nullptr;
+RunSettings g_test_settings{};
+
+// Messages of this layer are short; longer ones are cut, never overrun.
+constexpr std::size_t kMessageBytes = 512;
 }  // namespace
 
+void values_use_settings(const RunSettings* settings) { g_settings = settings; }
+
 void values_set_settings_for_test(bool tracing, bool verbose) {
-  g_tracing = tracing;
-  g_verbose = verbose;
+  g_test_settings.trace = tracing;
+  g_test_settings.verbose = verbose;
+  g_settings = &g_test_settings;
 }
 
 void values_warning(const char* format, ...) {
-  std::fputs("zar: ", stderr);
+  char text[kMessageBytes];
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
+  warning("%s", text);
 }
 
 void values_fatal(const char* format, ...) {
-  std::fputs("zar: ", stderr);
+  char text[kMessageBytes];
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::fputs("\n", stderr);
-  std::exit(1);
+  fatal("%s", text);
 }
 
-bool values_tracing() { return g_tracing; }
+bool values_tracing() { return g_settings && g_settings->trace != 0; }
 
 void values_trace(const char* format, ...) {
-  if (!g_tracing) return;
+  if (!values_tracing()) return;
   va_list args;
   va_start(args, format);
   std::vfprintf(stderr, format, args);
   va_end(args);
 }
 
-bool values_verbose() { return g_verbose; }
+bool values_verbose() { return g_settings && g_settings->verbose != 0; }
 
-void* values_alloc(std::size_t size, const char* purpose) {
-  void* block = std::calloc(1, size ? size : 1);
-  if (!block) values_fatal("not enough memory for %s", purpose);
-  return block;
-}
+void* values_alloc(std::size_t size, const char* purpose) { return guarded_alloc(size, purpose); }
 
 void values_free(void* block) { std::free(block); }
-

@@ -68,6 +68,31 @@ int money_as_text(double scaled, char* buf, int size) {
   return n < size ? n : -3;
 }
 
+int long_as_text(int32_t x, char* buf, int size) {
+  int n = std::snprintf(buf, size, "%d", x);
+  return n < size ? n : -3;
+}
+
+int date_as_text(int32_t date, char* buf, int size) {
+  int m, d, y;
+  date_to_mdy(date, &m, &d, &y);
+  if (date <= 0) return -5;
+  int n = std::snprintf(buf, size, "%02d/%02d/%02d", m, d, y >= 1900 && y <= 1999 ? y - 1900 : y);
+  return n < size ? n : -3;
+}
+
+int time_as_text(int32_t time, char* buf, int size) {
+  if (time < 1 || time > 86400) return -5;
+  int s = time - 1;
+  int n = std::snprintf(buf, size, "%02d:%02d:%02d", s / 3600, s % 3600 / 60, s % 60);
+  return n < size ? n : -3;
+}
+
+int boolean_as_text(int b, char* buf, int size) {
+  int n = std::snprintf(buf, size, "%s", b ? "yes" : "no");
+  return n < size ? n : -3;
+}
+
 int32_t date_from_mdy(int m, int d, int y) {
   if (m < 1 || m > 12) return 0;
   if (y < 100) y += 1900;

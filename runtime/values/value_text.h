@@ -17,6 +17,13 @@ int text_as_boolean(const char* text);     // 1 or 0
 int real_as_text(double x, char* buf, int size);
 int money_as_text(double scaled, char* buf, int size);
 
+// Integer in the country's integer picture, date and time in the country's
+// formats, boolean as the country's yes or no word; same result convention.
+int long_as_text(int32_t x, char* buf, int size);
+int date_as_text(int32_t date, char* buf, int size);
+int time_as_text(int32_t time, char* buf, int size);
+int boolean_as_text(int b, char* buf, int size);
+
 int32_t date_from_mdy(int month, int day, int year);  // 0 for an invalid date
 void date_to_mdy(int32_t date, int* month, int* day, int* year);
 
