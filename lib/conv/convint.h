@@ -56,6 +56,22 @@ struct Out {
 // Zero gives 15 "0"s and decpos 0. Not for infinities or NaN.
 void digits15(double v, char* digits, int* decpos);
 
+// Calendar: leap years and days per month (month 1 to 12).
+inline bool leap_year(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+inline int month_days(int y, int m) {
+  static constexpr int kDays[2][13] = {
+      {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+      {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
+  return kDays[leap_year(y) ? 1 : 0][m];
+}
+
+// The number in digits (decimal digits and at most one ".") with its point
+// moved shift places to the right (left when negative), as a double,
+// negated when negative is set. -3 when the text would pass 24 characters.
+int shifted_value(const char* digits, int shift, int negative, double* out);
+
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_alpha(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

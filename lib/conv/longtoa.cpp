@@ -1,0 +1,38 @@
+// longtoa: writes a 32-bit integer by a number picture (sub-field 1 for
+// positive values, 2 for negative, 3 for zero, each falling back to 1).
+// Returns fmtnum's result: the length, -3 or -4 (size counts the NUL). Also
+// the one-argument form with the country's picture, without leading blanks.
+#include "conv/conv.h"
+#include "conv/convint.h"
+
+namespace conv {
+
+int longtoa(int32_t value, const char* picture, char* buf, int size) {
+  char pic[detail::kFieldMax + 1];
+  const int want = value < 0 ? 2 : value == 0 ? 3 : 1;
+  if (detail::subfield(picture, want, pic) < 0 &&
+      detail::subfield(picture, 1, pic) < 0)
+    return -4;
+  // Digits of the magnitude, taken from the signed value one at a time so
+  // that the most negative integer needs no wider type.
+  char rev[12], digits[12];
+  int n = 0;
+  for (int32_t v = value; v != 0; v /= 10) {
+    const int r = v % 10;
+    rev[n++] = static_cast<char>('0' + (r < 0 ? -r : r));
+  }
+  for (int i = 0; i < n; ++i) digits[i] = rev[n - 1 - i];
+  digits[n] = '\0';
+  return fmtnum(pic, buf, size, digits, n, value < 0 ? 1 : 0, -1);
+}
+
+const char* longtoa(int32_t value) {
+  static char buf[50];
+  if (longtoa(value, detail::country().integer, buf, sizeof buf) < 0)
+    return "0";
+  const char* p = buf;
+  while (*p == ' ') ++p;
+  return p;
+}
+
+}  // namespace conv

@@ -1,0 +1,39 @@
+// moneytoa: writes a money value (a count of money units) by a number
+// picture, as currency: 1234 units with money scale 2 print as 12.34.
+// Sub-field by sign as for integers. Returns fmtnum's result, or -3 when the
+// value is too large or too small to print (size counts the NUL). Also the
+// one-argument form with the country's picture, without leading blanks.
+#include "conv/conv.h"
+#include "conv/convint.h"
+
+#include <cmath>
+
+namespace conv {
+
+int moneytoa(double value, const char* picture, char* buf, int size,
+             int precision) {
+  char pic[detail::kFieldMax + 1];
+  const int want = value < 0.0 ? 2 : value == 0.0 ? 3 : 1;
+  if (detail::subfield(picture, want, pic) < 0 &&
+      detail::subfield(picture, 1, pic) < 0)
+    return -4;
+  if (!std::isfinite(value)) return -3;
+  char digits[16];
+  int decpos;
+  detail::digits15(value, digits, &decpos);
+  decpos -= detail::country().scale;
+  if (decpos < -15 || decpos > 15) return -3;
+  return fmtnum(pic, buf, size, digits, decpos, value < 0.0 ? 1 : 0,
+                precision);
+}
+
+const char* moneytoa(double value) {
+  static char buf[50];
+  if (moneytoa(value, detail::country().money, buf, sizeof buf, -1) < 0)
+    return "";
+  const char* p = buf;
+  while (*p == ' ') ++p;
+  return p;
+}
+
+}  // namespace conv
