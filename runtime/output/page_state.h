@@ -50,9 +50,11 @@ class PageEvents {
   virtual void next_page() = 0;                // $page := $page + 1
 };
 
+// The page machinery of one run: the run's page state, the page settings,
+// where the text goes and who runs the blocks.
 struct Pager {
-  PageSettings settings;
-  PageState state;
+  PageState& state;
+  PageSettings settings{};
   ReportSink* sink = nullptr;
   PageEvents* events = nullptr;
 };

@@ -39,7 +39,8 @@ inline constexpr BlockPos kReportHeading = 0, kReportFooting = 1, kPageHeading =
 struct PagerFixture {
   ReportSink sink;
   FakePageEvents events;
-  Pager pager;
+  PageState page;
+  Pager pager{page};
 
   PagerFixture() {
     sink.fd = memfd_create("report", 0);
