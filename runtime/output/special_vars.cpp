@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime.h"
+#include "values/value_access.h"
 
 SpecialVars find_special_vars(Runtime& rt) {
   SpecialVars s;
@@ -19,13 +20,9 @@ SpecialVars find_special_vars(Runtime& rt) {
 }
 
 void set_special(Value* slot, int32_t n) {
-  if (slot == nullptr) return;
-  slot->type = ValueType::Integer;
-  slot->payload.number = n;
+  if (slot != nullptr) value_set_number(*slot, ValueType::Integer, n);
 }
 
 void add_to_special(Value* slot, int32_t n) {
-  if (slot == nullptr) return;
-  double now = (slot->type == ValueType::Char || slot->type == ValueType::String) ? 0.0 : slot->payload.number;
-  set_special(slot, static_cast<int32_t>(now) + n);
+  if (slot != nullptr) value_set_number(*slot, ValueType::Integer, value_as_long(*slot) + n);
 }
