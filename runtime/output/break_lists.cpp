@@ -2,6 +2,7 @@
 // a break control structure on one of them.
 #include "guarded_alloc.h"
 #include "output/breaks.h"
+#include "values/value_heap.h"
 
 BreakList& start_breaks() {
   static BreakList list{nullptr, nullptr, true};
@@ -26,3 +27,16 @@ BreakControl* new_break(BreakList& list, int16_t count, int16_t file) {
   return q;
 }
 
+
+void release_breaks() {
+  for (BreakList* list : {&start_breaks(), &end_breaks()}) {
+    for (BreakControl* q = list->head; q != nullptr; q = q->next) {
+      for (int i = 0; i < q->count; ++i) {
+        value_release(q->saved[i]);
+        q->saved[i] = nullptr;
+        value_release(q->items[i].subscript);
+        q->items[i].subscript = nullptr;
+      }
+    }
+  }
+}

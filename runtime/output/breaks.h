@@ -40,6 +40,9 @@ BreakList& end_breaks();
 // A new structure with count empty items, appended to the list.
 BreakControl* new_break(BreakList& list, int16_t count, int16_t file);
 
+// Gives back the saved values and subscripts of both lists (at exit).
+void release_breaks();
+
 // Runs the block of every structure of the list that watches file and whose
 // watched items changed (only the items of var when var is not null), then
 // keeps the new values. The End list's first change runs no footing: no

@@ -9,9 +9,9 @@
 #include "conv/conv.h"
 #include "guarded_alloc.h"
 #include "messages.h"
+#include "output/breaks.h"
 #include "output/totals.h"
 #include "runtime.h"
-#include "values/value_heap.h"
 
 namespace {
 
@@ -21,6 +21,54 @@ void for_each_in_chain(Runtime& rt, int file, F f) {
   if (file < 0 || file >= rt.image.file_count) return;
   for (int i = rt.image.files[file].var_link; i >= 0 && i < rt.image.var_count; i = rt.image.vars[i].link)
     f(rt.image.vars[i]);
+}
+
+// The slots live until the process ends; they are taken from blocks that
+// these roots keep reachable.
+Value* g_parameter_slots = nullptr;
+Value* g_variable_slots = nullptr;
+
+int chain_length(Runtime& rt, int file) {
+  int n = 0;
+  for_each_in_chain(rt, file, [&](VarSymbol&) { ++n; });
+  return n;
+}
+
+Value* new_slots(Value*& root, int n) {
+  root = static_cast<Value*>(guarded_alloc(static_cast<size_t>(n > 0 ? n : 1) * sizeof(Value), "value structure"));
+  return root;
+}
+
+// Owned texts and array stores of one slot.
+void release_slot(const VarSymbol& v, Value* slot) {
+  if (slot == nullptr) return;
+  if (v.flags & kVarArray) {
+    if ((slot->flags & kValueUnallocated) || slot->payload.text == nullptr) return;
+    if (is_text_type(v.type) && (slot->flags & kValueOwned)) {
+      char** table = reinterpret_cast<char**>(slot->payload.text);
+      for (int i = 0; i < v.elements; ++i) std::free(table[i]);
+    }
+    std::free(slot->payload.text);
+  } else if (is_text_type(slot->type) && (slot->flags & kValueOwned)) {
+    std::free(slot->payload.text);
+  }
+  *slot = number_value(ValueType::None, 0.0);
+}
+
+Runtime* g_run = nullptr;
+
+// What lives until the end of the run is given back at exit, so that a leak
+// check sees only real leaks (a text reference inside a packed Value is not
+// where a scanner looks for pointers).
+void release_at_exit() {
+  if (g_run == nullptr) return;
+  release_breaks();
+  for (int i = 0; i < g_run->image.var_count; ++i) {
+    VarSymbol& v = g_run->image.vars[i];
+    if (v.file != g_run->var_file && v.file != g_run->parm_file) continue;
+    release_slot(v, v.value);
+    release_slot(v, v.other_value);
+  }
 }
 
 void special(VarSymbol& v, int16_t type, double x, int16_t length = 0) {
@@ -34,8 +82,9 @@ void special(VarSymbol& v, int16_t type, double x, int16_t length = 0) {
 void setup_special_variables(Runtime& rt) {
   int32_t today = 0, now = 0;
   conv::gmttodt(std::time(nullptr), &today, &now);
+  Value* slot = new_slots(g_parameter_slots, chain_length(rt, rt.parm_file));
   for_each_in_chain(rt, rt.parm_file, [&](VarSymbol& v) {
-    if (v.value == nullptr) v.value = value_structure_new();
+    if (v.value == nullptr) v.value = slot++;
     const char* n = v.name;
     if (std::strcmp(n, "$page") == 0) special(v, ValueType::Integer, 1, 2);
     else if (std::strcmp(n, "$line") == 0) special(v, ValueType::Integer, 0, 2);
@@ -59,9 +108,12 @@ void setup_special_variables(Runtime& rt) {
 }
 
 int setup_report_variables(Runtime& rt) {
+  Value* slot = new_slots(g_variable_slots, 2 * chain_length(rt, rt.var_file));
+  if (g_run == nullptr) std::atexit(release_at_exit);
+  g_run = &rt;
   for_each_in_chain(rt, rt.var_file, [&](VarSymbol& v) {
-    if (v.value == nullptr) v.value = value_structure_new();
-    if (v.other_value == nullptr) v.other_value = value_structure_new();
+    if (v.value == nullptr) v.value = slot++;
+    if (v.other_value == nullptr) v.other_value = slot++;
     if (v.total >= 0) return;  // set up with the totals
     const uint16_t flags = static_cast<uint16_t>(v.flags | kValueUnallocated);
     *v.value = number_value(v.type, 0.0, flags);
