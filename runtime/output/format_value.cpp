@@ -74,13 +74,9 @@ int format_value(const Value& v, const Value* width, const Value* precision, cha
   const int field = std::abs(w) > kFieldChars ? kFieldChars : std::abs(w);
   const int n = static_cast<int>(t.size());
   const int pad = field > n ? field - n : 0;
-  if (left) {
-    std::memcpy(out, t.data(), t.size());
-    std::memset(out + n, ' ', static_cast<size_t>(pad));
-  } else {
-    std::memset(out, ' ', static_cast<size_t>(pad));
-    std::memcpy(out + pad, t.data(), t.size());
-  }
+  char* text_at = left ? out : out + pad;
+  if (n > 0) std::memcpy(text_at, t.data(), t.size());
+  std::memset(left ? out + n : out, ' ', static_cast<size_t>(pad));
   out[n + pad] = '\0';
   return n + pad;
 }
