@@ -67,7 +67,7 @@ void assign_statement(Runtime& rt, int16_t opcode) {
   Value subscript{};
   const bool element = opcode == static_cast<int16_t>(Op::AssignElement);
   if (!element) {
-    trace(rt, "Assign\t%d = %s\n", index, v.name);
+    if (rt.settings.trace) trace(rt, "Assign\t%d = %s\n", index, v.name);
     const Value x = operand_value(rt);
     if (v.flags & kVarArray) {
       // Nothing was stored, so nothing changed: no breaks, totals or copy.
@@ -84,9 +84,9 @@ void assign_statement(Runtime& rt, int16_t opcode) {
     }
     store_whole(*v.other_value, x);
   } else {
-    trace(rt, "Assign\t%d %s, subscript=\n", index, v.name);
+    if (rt.settings.trace) trace(rt, "Assign\t%d %s, subscript=\n", index, v.name);
     subscript = operand_value(rt);
-    trace(rt, "\t\tNew contents =\n");
+    if (rt.settings.trace) trace(rt, "\t\tNew contents =\n");
     const Value x = operand_value(rt);
     if (v.value == nullptr || v.other_value == nullptr) {
       array_store(v, subscript, x, true);

@@ -3,8 +3,6 @@
 // Lastline.
 #include "output/emit_text.h"
 
-#include <cstring>
-
 
 namespace {
 
@@ -55,9 +53,6 @@ void open_page(Pager& p, bool printing) {
 }  // namespace
 
 void emit_text(Pager& p, std::string_view text) {
-  if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-    text = text.substr(0, static_cast<const char*>(nul) - text.data());
-
   PageState& st = p.state;
   const PageSettings& set = p.settings;  // read live: blocks may SET them
   const bool printing = page_is_printed(p);
@@ -70,19 +65,33 @@ void emit_text(Pager& p, std::string_view text) {
   // Page ends caused by breaking the line before the character at hand: a
   // heading that fills the line it leaves could otherwise end page after page.
   int breaks_ending_page = 0;
+  const char* const data = text.data();
+  const std::size_t size = text.size();
   std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
+  while (i < size && data[i] != '\0') {
     if (st.line < set.firstline) {
       open_page(p, printing);
       col = st.column;
     }
+    const char c = data[i];
     if (c == '\n') {
       if (printing) report_sink_put(*p.sink, '\n');
       st.column = 1;
       end_line(p, printing);
       col = st.column;
       ++i;
+      breaks_ending_page = 0;
+      continue;
+    }
+    if (c != '\t' && col <= set.pagewidth) {
+      // A run of plain characters that fits on the line goes out at once.
+      std::size_t end = i + 1;
+      const std::size_t room = static_cast<std::size_t>(set.pagewidth - col) + 1;
+      const std::size_t limit = size - i < room ? size : i + room;
+      while (end < limit && data[end] != '\n' && data[end] != '\t' && data[end] != '\0') ++end;
+      if (printing) report_sink_write(*p.sink, std::string_view(data + i, end - i));
+      col += static_cast<int32_t>(end - i);
+      i = end;
       breaks_ending_page = 0;
       continue;
     }

@@ -41,25 +41,25 @@ void emit_blanks(Pager& p, int32_t n) {
 void print_value(Runtime& rt, Pager& p, int16_t kind) {
   static const char* const kTraceText[] = {"value\n", "value:length\n", "value:length:precision\n",
                                            "value::precision\n", "value USING format\n"};
-  trace(rt, "%s", kTraceText[kind - kValue]);
+  if (rt.settings.trace) trace(rt, "%s", kTraceText[kind - kValue]);
   const Value v = operand_value(rt);
   Value width, precision;
   const Value* w = nullptr;
   const Value* pr = nullptr;
   if (kind == kValueUsing) {
-    trace(rt, "\t\tFormat =\n");
+    if (rt.settings.trace) trace(rt, "\t\tFormat =\n");
     const Value format = operand_value(rt);
     char buf[kUsingBytes];
     emit_text(p, format_using(v, format, buf));
     return;
   }
   if (kind == kValueLength || kind == kValueLengthPrecision) {
-    trace(rt, "\t\tLen =\n");
+    if (rt.settings.trace) trace(rt, "\t\tLen =\n");
     width = operand_value(rt);
     w = &width;
   }
   if (kind == kValueLengthPrecision || kind == kValuePrecision) {
-    trace(rt, "\t\tPrec =\n");
+    if (rt.settings.trace) trace(rt, "\t\tPrec =\n");
     precision = operand_value(rt);
     pr = &precision;
   }
@@ -72,11 +72,11 @@ void print_value(Runtime& rt, Pager& p, int16_t kind) {
 
 void print_statement(Runtime& rt) {
   const int16_t kind = next_word(rt);
-  trace(rt, "PRINT\t");
+  if (rt.settings.trace) trace(rt, "PRINT\t");
   Pager& p = report_pager(rt);
   switch (kind) {
     case kTabTo: {
-      trace(rt, "TAB(n)\n");
+      if (rt.settings.trace) trace(rt, "TAB(n)\n");
       const int32_t n = value_as_int(operand_value(rt));
       const int32_t column = p.state.column;
       if (column > n || n > p.settings.pagewidth) {
@@ -87,7 +87,7 @@ void print_statement(Runtime& rt) {
       break;
     }
     case kTabBy: {
-      trace(rt, "TAB(+n)\n");
+      if (rt.settings.trace) trace(rt, "TAB(+n)\n");
       const int32_t n = value_as_int(operand_value(rt));
       if (n < 0 || p.state.column + n > p.settings.pagewidth) {
         emit_text(p, " ");
@@ -97,11 +97,11 @@ void print_statement(Runtime& rt) {
       break;
     }
     case kPageBreak:
-      trace(rt, "BP\n");
+      if (rt.settings.trace) trace(rt, "BP\n");
       page_break(p);
       break;
     case kNewLine:
-      trace(rt, "NL\n");
+      if (rt.settings.trace) trace(rt, "NL\n");
       emit_text(p, "\n");
       break;
     case kValue:
@@ -112,7 +112,7 @@ void print_statement(Runtime& rt) {
       print_value(rt, p, kind);
       break;
     default:
-      trace(rt, "Bad argument: %d", kind);
+      if (rt.settings.trace) trace(rt, "Bad argument: %d", kind);
       break;
   }
   scratch_reset();
