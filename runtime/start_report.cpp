@@ -71,6 +71,9 @@ int zar_main(int argc, char** argv) {
     return 1;  // a run that printed no report never reports success
   }
   rt.report_name = cl.ifile;
+  // The report is read whole before the output file is opened, so that an
+  // output file naming the report itself cannot truncate it under the loader.
+  std::vector<uint8_t> bytes = read_all(ifile);
 
   rt.out = stdout;
   if (cl.pfile) {
@@ -82,7 +85,6 @@ int zar_main(int argc, char** argv) {
   }
 
   set_cleanup_runtime(&rt);
-  std::vector<uint8_t> bytes = read_all(ifile);
   std::string message;
   if (!load_report(bytes.data(), bytes.size(), rt.report_name, rt.image, &message)) fatal("%s", message.c_str());
   rt.pc = rt.image.main_entry;
