@@ -6,14 +6,16 @@
 // The load-time code check has walked every expression the interpreter can
 // reach with this same layout, so operand indexes are in range here.
 // Subscripts nested more than 25 deep stop the run like a stack overflow.
+//
+// The loop keeps the program counter and the stack top in locals and hands
+// them back (sync_out / sync_in) around the codes handled out of line, so
+// that the common codes cost no memory round trip through rt.pc and the
+// stack depth.
 #include "evaluate_expression.h"
-
-#include <cmath>
 
 #include "eval/eval_codes.h"
 #include "eval/keyed_lookup.h"
 #include "eval/value_stack.h"
-#include "interpreter.h"
 #include "messages.h"
 #include "opcodes.h"
 #include "runtime.h"
@@ -25,19 +27,12 @@ namespace {
 
 constexpr int16_t code_of(Code c) { return static_cast<int16_t>(c); }
 
-// Top and second from top; the caller has made sure they exist.
-inline Value& top() { return g_value_stack.slot[g_value_stack.depth - 1]; }
-
-inline void need(int values) {
-  if (g_value_stack.depth < values) value_stack_underflow();
-}
-
 inline bool is_plain_number(int16_t type) {
   return type == ValueType::Real || type == ValueType::Integer;
 }
 
-// +, -, * and / (by a non-zero divisor) on two integers or reals, with
-// the result-type rules of apply_operator; false for anything else.
+// +, -, *, / (by a non-zero divisor), and, or on two integers or reals,
+// with the result-type rules of apply_operator; false for anything else.
 inline bool arithmetic_fast(int16_t code, Value& a, const Value& b) {
   if (!is_plain_number(a.type) || !is_plain_number(b.type)) return false;
   const double x = a.payload.number, y = b.payload.number;
@@ -52,11 +47,28 @@ inline bool arithmetic_fast(int16_t code, Value& a, const Value& b) {
       a.type = ValueType::Real;
       a.payload.number = x / y;
       return true;
+    case kOpAnd:
+    case kOpOr: {
+      const bool p = x != 0.0, q = y != 0.0;
+      a.type = ValueType::Real;
+      a.payload.number = (code == kOpAnd ? p && q : p || q) ? 1.0 : 0.0;
+      return true;
+    }
     default: return false;
   }
   a.type = integers ? int16_t{ValueType::Integer} : int16_t{ValueType::Real};
   a.payload.number = r;
   return true;
+}
+
+// The current slot of a numeric variable that is no array and no total
+// that resets, outside candidate-record mode; null for everything else,
+// which push_variable handles.
+inline const Value* plain_variable_slot(const VarSymbol& v) {
+  const Value* slot = v.value;
+  if ((v.flags & (kVarArray | kVarTotalReset)) || candidate_mode() || !slot || is_text_type(slot->type))
+    return nullptr;
+  return slot;
 }
 
 const char* binary_trace_text(int16_t code) {
@@ -84,7 +96,7 @@ const char* compare_trace_text(int16_t code) {
   }
 }
 
-bool relation_holds(int16_t code, int c) {
+bool relation_holds(int16_t code, int32_t c) {
   switch (code) {
     case kOpLess: return c < 0;
     case kOpLessEqual: return c <= 0;
@@ -95,70 +107,95 @@ bool relation_holds(int16_t code, int c) {
   }
 }
 
-void binary_operator(Runtime& rt, int16_t code) {
-  if (rt.settings.trace) trace(rt, "%s", binary_trace_text(code));
-  need(2);
-  ValueStack& s = g_value_stack;
-  Value& left = s.slot[s.depth - 2];
-  Value& right = s.slot[s.depth - 1];
-  if (!arithmetic_fast(code, left, right)) apply_operator(code, left, right);
-  --s.depth;
+// The comparison of left and right as compare_values gives it, through
+// apply_operator's conversions (which may change both in place).
+inline int32_t comparison_result(int16_t code, Value& left, Value& right) {
+  if (is_plain_number(left.type) && is_plain_number(right.type)) {
+    const double x = left.payload.number, y = right.payload.number;
+    return x < y ? -1 : (x == y ? 0 : 1);
+  }
+  apply_operator(code, left, right);
+  return cut_to_32_bits(left.payload.number);
 }
 
-void comparison(Runtime& rt, int16_t code) {
-  need(2);
-  ValueStack& s = g_value_stack;
-  Value& left = s.slot[s.depth - 2];
-  apply_operator(code, left, s.slot[s.depth - 1]);
-  --s.depth;
-  const int32_t c = cut_to_32_bits(left.payload.number);
-  if (rt.settings.trace) trace(rt, "%s", compare_trace_text(code));
-  left.type = ValueType::Boolean;
-  left.payload.number = relation_holds(code, c) ? 1.0 : 0.0;
-}
+// The loop, compiled once with the trace and once without it.
+template <bool tracing>
+void run_codes(Runtime& rt, int nesting) {
+  const int16_t* const code_base = rt.image.code.get();
+  const double* const constants = rt.image.constants.get();
+  Value* const stack_base = g_value_stack.slot;
+  Value* const stack_end = stack_base + kValueStackDepth;
+  const int16_t* ip = code_base + rt.pc;
+  Value* sp = stack_base + g_value_stack.depth;  // the first free slot
 
-void unary_operator(Runtime& rt, int16_t code, const char* text) {
-  if (rt.settings.trace) trace(rt, "%s", text);
-  need(1);
-  Value& v = top();
-  apply_operator(code, v, v);
-}
+  auto sync_out = [&] {
+    rt.pc = static_cast<int>(ip - code_base);
+    g_value_stack.depth = static_cast<int>(sp - stack_base);
+  };
+  auto sync_in = [&] {
+    ip = code_base + rt.pc;
+    sp = stack_base + g_value_stack.depth;
+  };
+  auto room = [&] {
+    if (sp == stack_end) value_stack_overflow();
+  };
+  auto need = [&](int values) {
+    if (sp - stack_base < values) value_stack_underflow();
+  };
 
-}  // namespace
-
-void evaluate_nested(Runtime& rt, int nesting) {
-  if (nesting > kValueStackDepth) value_stack_overflow();
-  const bool tracing = rt.settings.trace != 0;
-  int16_t code = next_word(rt);
+  int16_t code = *ip++;
   while (code != code_of(Code::End) && code != kCodeStop) {
-    if (tracing) trace(rt, "\t\t\t");
+    if constexpr (tracing) trace(rt, "\t\t\t");
     switch (code) {
       case code_of(Code::Constant): {
-        const double x = rt.image.constants[next_word(rt)];
-        if (tracing) trace(rt, "Push constant = %g", x);
-        push_value(number_value(ValueType::Real, x));
+        const double x = constants[*ip++];
+        if constexpr (tracing) trace(rt, "Push constant = %g", x);
+        room();
+        sp->type = ValueType::Real;
+        sp->flags = 0;
+        sp->payload.number = x;
+        ++sp;
         break;
       }
-      case code_of(Code::Variable):
-        push_variable(rt, next_word(rt));
+      case code_of(Code::Variable): {
+        const int16_t index = *ip++;
+        const Value* slot = tracing ? nullptr : plain_variable_slot(rt.image.vars[index]);
+        if (slot) {
+          room();
+          sp->type = slot->type;
+          sp->flags = static_cast<uint16_t>(slot->flags & ~kValueOwned);
+          sp->payload = slot->payload;
+          ++sp;
+        } else {
+          sync_out();
+          push_variable(rt, index);
+          sync_in();
+        }
         break;
-      case code_of(Code::Element):
-        push_element(rt, next_word(rt), nesting);
-        break;
+      }
       case code_of(Code::String): {
-        const char* text = rt.image.strings[next_word(rt)];
-        if (tracing) trace(rt, "Push string = '%s'", text);
-        push_value(string_value(text, kValueLiteral));
+        const char* text = rt.image.strings[*ip++];
+        if constexpr (tracing) trace(rt, "Push string = '%s'", text);
+        room();
+        *sp++ = string_value(text, kValueLiteral);
+        break;
+      }
+      case code_of(Code::Element): {
+        const int16_t index = *ip++;
+        sync_out();
+        push_element(rt, index, nesting);
+        sync_in();
         break;
       }
       case code_of(Code::Eof):
       case code_of(Code::FileFull):
-      case code_of(Code::Error):
-        push_file_status(rt, code, next_word(rt));
+      case code_of(Code::Error): {
+        const int16_t file = *ip++;
+        sync_out();
+        push_file_status(rt, code, file);
+        sync_in();
         break;
-      case kOpNegate:
-        unary_operator(rt, code, "TOS := - TOS");
-        break;
+      }
       case kOpAdd:
       case kOpSubtract:
       case kOpMultiply:
@@ -167,23 +204,41 @@ void evaluate_nested(Runtime& rt, int nesting) {
       case kOpIntDivide:
       case kOpPower:
       case kOpAnd:
-      case kOpOr:
-        binary_operator(rt, code);
+      case kOpOr: {
+        if constexpr (tracing) trace(rt, "%s", binary_trace_text(code));
+        need(2);
+        Value& left = sp[-2];
+        if (!arithmetic_fast(code, left, sp[-1])) apply_operator(code, left, sp[-1]);
+        --sp;
         break;
+      }
       case kOpLess:
       case kOpLessEqual:
       case kOpGreater:
       case kOpGreaterEqual:
       case kOpEqual:
-      case kOpNotEqual:
-        comparison(rt, code);
+      case kOpNotEqual: {
+        need(2);
+        Value& left = sp[-2];
+        const int32_t c = comparison_result(code, left, sp[-1]);
+        --sp;
+        if constexpr (tracing) trace(rt, "%s", compare_trace_text(code));
+        left.type = ValueType::Boolean;
+        left.payload.number = relation_holds(code, c) ? 1.0 : 0.0;
         break;
+      }
+      case kOpNegate:
       case kOpNot:
-        unary_operator(rt, code, "TOS := NOT TOS");
+      case kOpRound: {
+        if constexpr (tracing) {
+          trace(rt, "%s", code == kOpNegate ? "TOS := - TOS"
+                          : code == kOpNot  ? "TOS := NOT TOS"
+                                            : "TOS := ROUND (TOS)");
+        }
+        need(1);
+        apply_operator(code, sp[-1], sp[-1]);
         break;
-      case kOpRound:
-        unary_operator(rt, code, "TOS := ROUND (TOS)");
-        break;
+      }
       case code_of(Code::MakeDate):
       case code_of(Code::Year):
       case code_of(Code::Month):
@@ -192,17 +247,33 @@ void evaluate_nested(Runtime& rt, int nesting) {
       case code_of(Code::Hour):
       case code_of(Code::Minute):
       case code_of(Code::Second):
+        sync_out();
         date_time_code(rt, code);
+        sync_in();
         break;
       case code_of(Code::Lookup):
+        sync_out();
         keyed_lookup(rt);
+        sync_in();
         break;
       default:
-        if (tracing) trace(rt, "Bad operand: %d", code);
+        if constexpr (tracing) trace(rt, "Bad operand: %d", code);
         break;
     }
-    code = next_word(rt);
-    if (tracing) trace(rt, "\n");
+    code = *ip++;
+    if constexpr (tracing) trace(rt, "\n");
+  }
+  sync_out();
+}
+
+}  // namespace
+
+void evaluate_nested(Runtime& rt, int nesting) {
+  if (nesting > kValueStackDepth) value_stack_overflow();
+  if (rt.settings.trace != 0) {
+    run_codes<true>(rt, nesting);
+  } else {
+    run_codes<false>(rt, nesting);
   }
 }
 

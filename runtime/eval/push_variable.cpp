@@ -43,8 +43,12 @@ void push_variable(Runtime& rt, int var_index) {
   }
   const Value* source = reads_record_under_test(rt, v) ? v.other_value : v.value;
   // A slot that set-up never filled reads as no value.
-  Value copy = source ? *source : number_value(ValueType::None, 0.0);
-  copy.flags &= ~kValueOwned;
+  Value copy = number_value(ValueType::None, 0.0);
+  if (source) {
+    copy.type = source->type;
+    copy.flags = static_cast<uint16_t>(source->flags & ~kValueOwned);
+    copy.payload = source->payload;
+  }
   const bool resets = (v.flags & kVarTotalReset) && !candidate_mode();
   if (copy.type == ValueType::Char) {
     copy.type = ValueType::String;

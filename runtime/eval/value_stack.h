@@ -21,11 +21,27 @@ extern ValueStack g_value_stack;
 [[noreturn]] void value_stack_overflow();
 [[noreturn]] void value_stack_underflow();
 
+// The copy is made field by field: the payload then lands in one 8-byte
+// store that the operators' 8-byte reads of it can take straight from the
+// store buffer (a whole-struct copy splits it across two stores).
 inline void push_value(const Value& v) {
   ValueStack& s = g_value_stack;
   if (s.depth >= kValueStackDepth) value_stack_overflow();
-  s.slot[s.depth] = v;
-  s.slot[s.depth].flags &= ~kValueOwned;
+  Value& slot = s.slot[s.depth];
+  slot.type = v.type;
+  slot.flags = static_cast<uint16_t>(v.flags & ~kValueOwned);
+  slot.payload = v.payload;
+  ++s.depth;
+}
+
+// Pushes a number without building a Value first.
+inline void push_number(int16_t type, double x) {
+  ValueStack& s = g_value_stack;
+  if (s.depth >= kValueStackDepth) value_stack_overflow();
+  Value& slot = s.slot[s.depth];
+  slot.type = type;
+  slot.flags = 0;
+  slot.payload.number = x;
   ++s.depth;
 }
 
@@ -43,8 +59,9 @@ inline void clear_value_stack() { g_value_stack.depth = 0; }
 // Candidate-record mode: while on, references to fields of data files read
 // the record under test (the fields' previous slots) and totals are not
 // reset after use. Set by the data-file statements around a selection test.
-void set_candidate_mode(bool on);
-bool candidate_mode();
+extern bool g_candidate_mode;
+inline void set_candidate_mode(bool on) { g_candidate_mode = on; }
+inline bool candidate_mode() { return g_candidate_mode; }
 
 // The real values 0.0 and 1.0.
 inline Value zero_value() { return number_value(ValueType::Real, 0.0); }
