@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "report_image.h"
 #include "values/scratch_text.h"
 #include "values/value_env.h"
 
@@ -64,3 +65,11 @@ void value_release(Value* v) {
   values_free(v);
 }
 
+
+void setup_variable_slots(VarSymbol& var) {
+  for (Value** slot : {&var.value, &var.other_value}) {
+    *slot = value_structure_new();
+    (*slot)->type = var.type;
+    (*slot)->flags = static_cast<uint16_t>(var.flags | kValueUnallocated);
+  }
+}

@@ -24,3 +24,10 @@ void value_release(Value* v);
 // A heap copy of the text ("value string"), or of "" for null.
 char* value_string_new(const char* text, std::size_t len);
 
+
+struct VarSymbol;
+
+// The set-up of a report variable's two value slots: each a new value
+// structure with the variable's Type, its Flags word with unallocated
+// added, and a zero payload.
+void setup_variable_slots(VarSymbol& var);

@@ -164,15 +164,7 @@ class EvalTest : public testing::Test {
     std::vector<uint8_t> b = builder_.bytes();
     std::string message;
     ASSERT_TRUE(load_report(b.data(), b.size(), "test.rpt", rt_.image, &message)) << message;
-    for (int i = 0; i < rt_.image.var_count; ++i) {
-      VarSymbol& v = rt_.image.vars[i];
-      v.value = value_structure_new();
-      v.other_value = value_structure_new();
-      for (Value* slot : {v.value, v.other_value}) {
-        slot->type = v.type;
-        slot->flags = v.flags | (v.flags & 0x10 ? 0x40 : 0);
-      }
-    }
+    for (int i = 0; i < rt_.image.var_count; ++i) setup_variable_slots(rt_.image.vars[i]);
   }
 
   // Evaluates the expression at start; returns the trace (Trace on when
