@@ -184,3 +184,101 @@ TEST(OutputBreaks, SpecialVariablesFollowThePage) {
 
 }  // namespace
 }  // namespace output_e2e
+
+namespace output_e2e {
+namespace {
+
+std::string trace_of(const RunResult& r) { return r.err.substr(r.err.find("Line\tInstr\tOperand\n")); }
+
+TEST(OutputStatements, TraceOfSetSkipAndBreakAt) {
+  const std::string r =
+      "file _parmf\nfile _varf\nvar X type=real\n"
+      "main:\n"
+      "    set @2 pagelength (const 30)\n"
+      "    set @3 3 (const 1)\n"
+      "    skip @4 (const 5)\n"
+      "    break @5 a1 start page\n    return @6\n"
+      "a1:\n"
+      "    break @7 a2 end fields var X elem X (const 2)\n    return @8\n"
+      "a2:\n"
+      "    break @9 a3 7 report\n    return @10\n"
+      "a3:\n"
+      "    end @11\n";
+  RunResult out = run_zar(r, {"-d", "-P0"});
+  EXPECT_EQ(trace_of(out),
+            "Line\tInstr\tOperand\n"
+            "2\tSET\tPagelength\n\t\t\tPush constant = 30\n"
+            "3\tSET\tBad argument= 3\t\t\tPush constant = 1\n"
+            "4\tSKIP\tto line\n\t\t\tPush constant = 5\n"
+            "5\tBreak AT Start of Page\n\t\tSkip to 7\n"
+            "7\tBreak AT End of \n\t\t\tX\n\t\t\tX\n\t\t\tSubscript is:\n\t\t\tPush constant = 2\n\n"
+            "\t\tSkip to 9\n"
+            "9\tBreak AT Bad when argument = 7\nReport\n\t\tSkip to 11\n"
+            "11\tEnd of code\n"
+            // A bad when records a report block as End of Report, which the
+            // end of the report runs.
+            "Line\tInstr\tOperand\n10\tRETURN\n");
+}
+
+TEST(OutputStatements, SetTraceSwitchesTracingOnAndOff) {
+  const std::string r =
+      "file _parmf\nfile _varf\n"
+      "main:\n"
+      "    set @2 trace (const 1)\n"
+      "    print @3 nl\n"
+      "    set @4 trace (const 0)\n"
+      "    print @5 nl\n"
+      "    end @6\n";
+  RunResult out = run_zar(r, {"-P0"});
+  // The value is stored after its expression ran untraced.
+  EXPECT_EQ(out.err, "3\tPRINT\tNL\n4\tSET\tTrace\n\t\t\tPush constant = 0\n");
+}
+
+TEST(OutputStatements, ReportHeadingAndFootingBlocks) {
+  const std::string r =
+      "file _parmf\nfile _varf\n"
+      "main:\n"
+      "    break a1 start report\n    print value (str \"first\")\n    print nl\n    return\n"
+      "a1:\n"
+      "    break a2 end report\n    print value (str \"last\")\n    print nl\n    return\n"
+      "a2:\n"
+      "    break a3 start report\n    print value (str \"replaced\")\n    print nl\n    return\n"
+      "a3:\n"
+      "    print value (str \"body\")\n    print nl\n"
+      "    end\n";
+  RunResult out = run_zar(r, {"-l10"});
+  EXPECT_EQ(out.out, lines(3) + "replaced\nbody\nlast\n" + lines(4));
+}
+
+TEST(OutputStatements, AssignmentOwnsItsTexts) {
+  const std::string r =
+      "file _parmf\nfile _varf\nvar V type=real\nvar A type=string elem=2 flags=a\n"
+      "main:\n"
+      "    assign V (const 5)\n    print value (var V)\n    print nl\n"
+      "    assign V (str \"abc\")\n    print value (var V)\n    print nl\n"
+      "    assign V (const 7)\n    print value (var V)\n    print nl\n"
+      "    assignel A (const 1) (str \"one\")\n"
+      "    assignel A (const 1) (str \"three\")\n"
+      "    assignel A (const 2) (str \"two\")\n"
+      "    print value (elem A (const 1))\n    print value (elem A (const 2))\n    print nl\n"
+      "    end\n";
+  RunResult out = run_zar(r, {"-l10"});
+  EXPECT_EQ(out.out, lines(3) + "5\nabc\n7\nthreetwo\n" + lines(3));
+  EXPECT_EQ(out.err, "");
+}
+
+TEST(OutputStatements, AssignToAParameterSetsIt) {
+  const std::string r =
+      "file _parmf\nvar $NAME type=string\nfile _varf\n"
+      "main:\n"
+      "    print value (var $NAME)\n    print nl\n"
+      "    assign $NAME (str \"changed\")\n"
+      "    print value (var $NAME)\n    print nl\n"
+      "    end\n";
+  RunResult out = run_zar(r, {"-l8"});
+  EXPECT_EQ(out.err, "zar: unknown parameter: $NAME\n");
+  EXPECT_EQ(out.out, lines(3) + "0\nchanged\n" + lines(3));
+}
+
+}  // namespace
+}  // namespace output_e2e
