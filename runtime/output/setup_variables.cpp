@@ -35,6 +35,7 @@ int chain_length(Runtime& rt, int file) {
 }
 
 Value* new_slots(Value*& root, int n) {
+  std::free(root);
   root = static_cast<Value*>(guarded_alloc(static_cast<size_t>(n > 0 ? n : 1) * sizeof(Value), "value structure"));
   return root;
 }
@@ -61,14 +62,16 @@ Runtime* g_run = nullptr;
 // check sees only real leaks (a text reference inside a packed Value is not
 // where a scanner looks for pointers).
 void release_at_exit() {
-  if (g_run == nullptr) return;
-  release_breaks();
-  for (int i = 0; i < g_run->image.var_count; ++i) {
-    VarSymbol& v = g_run->image.vars[i];
-    if (v.file != g_run->var_file && v.file != g_run->parm_file) continue;
-    release_slot(v, v.value);
-    release_slot(v, v.other_value);
-  }
+  if (g_run != nullptr) release_report_variables(*g_run);
+}
+
+// The run whose set-up is made; what an earlier run (a test's) made goes.
+void adopt_run(Runtime& rt) {
+  static bool registered = false;
+  if (!registered) std::atexit(release_at_exit);
+  registered = true;
+  if (g_run != nullptr && g_run != &rt) release_report_variables(*g_run);
+  g_run = &rt;
 }
 
 void special(VarSymbol& v, int16_t type, double x, int16_t length = 0) {
@@ -82,6 +85,7 @@ void special(VarSymbol& v, int16_t type, double x, int16_t length = 0) {
 void setup_special_variables(Runtime& rt) {
   int32_t today = 0, now = 0;
   conv::gmttodt(std::time(nullptr), &today, &now);
+  adopt_run(rt);
   Value* slot = new_slots(g_parameter_slots, chain_length(rt, rt.parm_file));
   for_each_in_chain(rt, rt.parm_file, [&](VarSymbol& v) {
     if (v.value == nullptr) v.value = slot++;
@@ -107,10 +111,25 @@ void setup_special_variables(Runtime& rt) {
   });
 }
 
+void release_report_variables(Runtime& rt) {
+  if (g_run != &rt) return;
+  release_breaks();
+  for (int i = 0; i < rt.image.var_count; ++i) {
+    VarSymbol& v = rt.image.vars[i];
+    if (v.file != rt.var_file && v.file != rt.parm_file) continue;
+    release_slot(v, v.value);
+    release_slot(v, v.other_value);
+    v.value = v.other_value = nullptr;
+  }
+  std::free(g_parameter_slots);
+  std::free(g_variable_slots);
+  g_parameter_slots = g_variable_slots = nullptr;
+  g_run = nullptr;
+}
+
 int setup_report_variables(Runtime& rt) {
+  adopt_run(rt);
   Value* slot = new_slots(g_variable_slots, 2 * chain_length(rt, rt.var_file));
-  if (g_run == nullptr) std::atexit(release_at_exit);
-  g_run = &rt;
   for_each_in_chain(rt, rt.var_file, [&](VarSymbol& v) {
     if (v.value == nullptr) v.value = slot++;
     if (v.other_value == nullptr) v.other_value = slot++;

@@ -13,3 +13,7 @@ void setup_special_variables(Runtime& rt);
 // Two slots per report variable (type, flags with unallocated, zero), then
 // the totals. Returns the number of errors (invalid TOTAL subscripts).
 int setup_report_variables(Runtime& rt);
+
+// Gives back what the set-up of this run made (slots, their texts and
+// stores, break copies); done at exit, or by a test before the run goes.
+void release_report_variables(Runtime& rt);

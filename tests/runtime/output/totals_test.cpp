@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "load_report.h"
+#include "output/setup_variables.h"
 #include "runtime.h"
 #include "setup_report.h"
 #include "values/value_access.h"
@@ -53,6 +54,10 @@ struct Loaded {
     var("F").other_value = &f_prev;
     var("M").value = &m;
     var("M").other_value = &m_prev;
+  }
+  ~Loaded() {
+    var("F").value = var("F").other_value = var("M").value = var("M").other_value = nullptr;
+    release_report_variables(rt);
   }
 };
 
