@@ -220,6 +220,21 @@ TEST(OutputStatements, TraceOfSetSkipAndBreakAt) {
             "Line\tInstr\tOperand\n10\tRETURN\n");
 }
 
+TEST(OutputStatements, TraceOfCheck) {
+  const std::string r =
+      "file _parmf\nfile _varf\nfile D path=\"d\"\nvar F type=integer\n"
+      "main:\n"
+      "    check @2 D 0 0 a1 start fields var F\n    return @3\n"
+      "a1:\n"
+      "    end @4\n";
+  RunResult out = run_zar(r, {"-d", "-P0"});
+  EXPECT_EQ(trace_of(out),
+            "Line\tInstr\tOperand\n"
+            "2\tCHECK\tFile: D\n\tBreak AT Start of \n\t\t\tF\n\t\tSkip to 4\n"
+            "4\tEnd of code\n");
+  EXPECT_EQ(out.status, 0);
+}
+
 TEST(OutputStatements, SetTraceSwitchesTracingOnAndOff) {
   const std::string r =
       "file _parmf\nfile _varf\n"
