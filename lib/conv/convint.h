@@ -4,6 +4,7 @@
 
 #include "conv/conv.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace conv::detail {
@@ -12,6 +13,13 @@ namespace conv::detail {
 // code reads settings here directly instead of through the copying
 // accessors; the set does not change while a conversion runs.
 const CountryFormat& country();
+
+// Lengths of the current set's names (valid with the set that country()
+// returned last).
+struct NameLengths {
+  uint8_t months[12], monabbr[12], days[7], dayabbr[7];
+};
+const NameLengths& name_lengths();
 
 // The accessors' shared result area: a copy of one text, or of a list of
 // texts with an array of pointers to them. Valid until the next call.
@@ -44,6 +52,14 @@ struct Out {
   }
   // Decimal value, zero-padded (zero) or blank-padded to width.
   bool num(long v, int width, bool zero);
+  // A value from 0 to 99 in two places ("%02d" or "%2d"); others as num.
+  bool two(int v, bool zero) {
+    if (v < 0 || v > 99) return num(v, 2, zero);
+    if (len + 2 > cap) return false;
+    buf[len++] = v >= 10 ? static_cast<char>('0' + v / 10) : zero ? '0' : ' ';
+    buf[len++] = static_cast<char>('0' + v % 10);
+    return true;
+  }
   int finish() {
     buf[len] = '\0';
     return len;
@@ -60,11 +76,10 @@ void digits15(double v, char* digits, int* decpos);
 inline bool leap_year(int y) {
   return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
+inline constexpr int kMonthDays[13] = {0, 31, 28, 31, 30, 31, 30,
+                                        31, 31, 30, 31, 30, 31};
 inline int month_days(int y, int m) {
-  static constexpr int kDays[2][13] = {
-      {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-      {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
-  return kDays[leap_year(y) ? 1 : 0][m];
+  return m == 2 && leap_year(y) ? 29 : kMonthDays[m];
 }
 
 // The number in digits (decimal digits and at most one ".") with its point

@@ -1,6 +1,7 @@
 // Tests of text as values: atobool, atodate, atotime, atolong, atomoney and
 // atoreal, by pattern or picture and in free form, with every result code.
 #include "conv/conv.h"
+#include "conv/convint.h"
 
 #include <cstring>
 #include <string>
@@ -306,6 +307,35 @@ TEST_F(FromTextTest, MoneyAndReals) {
   EXPECT_DOUBLE_EQ(conv::atomoney("12,6"), 12.6);  // scale 0: the fraction stays
   EXPECT_DOUBLE_EQ(conv::atoreal("-1.234,5"), -1234.5);
   EXPECT_DOUBLE_EQ(conv::atomoney("1.234"), 1234);
+  EXPECT_EQ(conv::atolong("-1.234.567"), -1234567);
+  int32_t v;
+  EXPECT_EQ(conv::atolong("      -1.234.567", "-###,###,###,##0", &v, 4), 16);
+  EXPECT_EQ(v, -1234567);
+}
+
+// Moving the point of a scanned number by the money scale, in both
+// directions (a negative scale makes a unit worth 10, 100 ... currency).
+TEST_F(FromTextTest, ScaleShifts) {
+  struct {
+    const char* digits;
+    int shift;
+    double value;
+  } const cases[] = {
+      {"12.34", 2, 1234},  {"12.3", 2, 1230},   {"12.", 2, 1200},   {"12", 2, 1200},
+      {".5", 2, 50},       {"12.34", 0, 12.34}, {"1234.", -2, 12.34}, {"5", -3, 0.005},
+      {".", 2, 0},         {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    double v = -1;
+    ASSERT_EQ(conv::detail::shifted_value(c.digits, c.shift, 0, &v), 0) << c.digits;
+    EXPECT_DOUBLE_EQ(v, c.value) << c.digits << " by " << c.shift;
+  }
+  double v;
+  EXPECT_EQ(conv::detail::shifted_value("123456789012345678901234", 1, 0, &v), -3);
+  EXPECT_EQ(conv::detail::shifted_value("12", 30000, 0, &v), -3);
+  EXPECT_EQ(conv::detail::shifted_value("12", -30000, 0, &v), -3);
+  ASSERT_EQ(conv::detail::shifted_value("12.5", 1, 1, &v), 0);
+  EXPECT_DOUBLE_EQ(v, -125);
 }
 
 }  // namespace

@@ -281,6 +281,12 @@ TEST_F(ToTextTest, Reals) {
       {1.5e20, pic, 6, -1, -3, nullptr},
       {1.5e20, pic, 3, -1, -3, nullptr},
       {INFINITY, pic, 50, -1, -3, nullptr},
+      // exactly half-way at the 16th digit: rounded away from zero
+      {-9807554958101.125, pic, 50, -1, 22, " -9,807,554,958,101.13"},
+      {9807554958101.125, pic, 50, -1, 22, "  9,807,554,958,101.13"},
+      // ...101.115 is held as ...101.11520...: above half-way
+      {9807554958101.115, pic, 50, -1, 22, "  9,807,554,958,101.12"},
+      {9807554958101.105, pic, 50, -1, 22, "  9,807,554,958,101.11"},  // ...10546...
   };
   for (const NumCase& c : cases) check_num(false, c);
   EXPECT_STREQ(conv::realtoa(-1234.5), "-1,234.5");
