@@ -173,6 +173,15 @@ TEST(OutputPages, ClosedPipeEndsTheRunWithAFatalError) {
   EXPECT_EQ(r.status, 1);
 }
 
+TEST(OutputPages, FatalErrorKeepsWhatWasPrinted) {
+  // The text printed before the fatal error reaches the output, as with a
+  // buffered stream; the page is not finished.
+  RunResult r = run_zar("file _parmf\nfile _varf\nmain:\n    print value (str \"x\")\nagain:\n    call again\n    end\n", {});
+  EXPECT_EQ(r.out, lines(3) + "x");
+  EXPECT_EQ(r.err, "zar: call stack overflow\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(OutputPages, ReportGoesToThePrintFile) {
   RunResult r = run_zar(report("    print value (str \"x\")\n"), {"-l5"}, {"out.txt"});
   EXPECT_EQ(r.out, lines(3) + "x\n\n");
