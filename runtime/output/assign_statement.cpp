@@ -10,6 +10,7 @@
 #include "opcodes.h"
 #include "output/breaks.h"
 #include "output/operand_value.h"
+#include "output/payload_ref.h"
 #include "output/totals.h"
 #include "runtime.h"
 #include "statements/statements.h"
@@ -34,7 +35,7 @@ void store_whole(Value& slot, const Value& x) {
   } else {
     slot.type = x.type;
     slot.flags &= static_cast<uint16_t>(~kValueOwned);
-    slot.payload = x.payload;
+    copy_payload(slot, x);
   }
 }
 
@@ -44,8 +45,8 @@ void copy_store(VarSymbol& v) {
   Value& cur = *v.value;
   Value& prev = *v.other_value;
   if (cur.flags & kValueUnallocated) return;
-  void* from = cur.payload.text;
-  void* to = prev.payload.text;
+  void* from = payload_ref(cur);
+  void* to = payload_ref(prev);
   if (from == nullptr || to == nullptr || from == to) return;
   if (v.type == ValueType::String || v.type == ValueType::Char) {
     char** src = static_cast<char**>(from);

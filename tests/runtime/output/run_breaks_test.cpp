@@ -29,8 +29,11 @@ struct Field {
   std::string current() const {
     const Value& v = *var.value;
     if (v.type == ValueType::None) return "-";
-    if (is_text_type(v.type)) return v.payload.text ? std::string(v.payload.text, strnlen(v.payload.text, 8)) : "";
-    return std::to_string(static_cast<int>(v.payload.number));
+    if (is_text_type(v.type)) {
+      const char* t = value_text_ref(v);
+      return t ? std::string(t, strnlen(t, 8)) : "";
+    }
+    return std::to_string(static_cast<int>(value_number(v)));
   }
 };
 
