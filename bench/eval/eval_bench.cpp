@@ -104,7 +104,7 @@ void BM_Evaluate(benchmark::State& state, const Expression* e) {
   for (auto _ : state) {
     rt.pc = report->start;
     evaluate_expression(rt);
-    sum += pop_value().payload.number;
+    sum += value_number(pop_value());
   }
   long allocations = g_allocations - allocations_before;
   benchmark::DoNotOptimize(sum);

@@ -31,11 +31,22 @@ inline bool is_plain_number(int16_t type) {
   return type == ValueType::Real || type == ValueType::Integer;
 }
 
-// +, -, *, / (by a non-zero divisor), and, or on two integers or reals,
-// with the result-type rules of apply_operator; false for anything else.
+// +, -, *, / (by a non-zero divisor) on two integers or reals, and "and"
+// and "or" on any two numbers, with the result-type rules of
+// apply_operator; false for anything else.
 inline bool arithmetic_fast(int16_t code, Value& a, const Value& b) {
+  if (code == kOpAnd || code == kOpOr) {
+    // Logical operators read any number as it is (booleans included); only
+    // texts and money need apply_operator's conversions.
+    if (is_text_type(a.type) || is_text_type(b.type) || a.type == ValueType::Money || b.type == ValueType::Money)
+      return false;
+    const bool p = value_number(a) != 0.0, q = value_number(b) != 0.0;
+    a.type = ValueType::Real;
+    value_set_number(a, (code == kOpAnd ? p && q : p || q) ? 1.0 : 0.0);
+    return true;
+  }
   if (!is_plain_number(a.type) || !is_plain_number(b.type)) return false;
-  const double x = a.payload.number, y = b.payload.number;
+  const double x = value_number(a), y = value_number(b);
   const bool integers = a.type == ValueType::Integer && b.type == ValueType::Integer;
   double r;
   switch (code) {
@@ -45,19 +56,12 @@ inline bool arithmetic_fast(int16_t code, Value& a, const Value& b) {
     case kOpDivide:
       if (y == 0.0) return false;
       a.type = ValueType::Real;
-      a.payload.number = x / y;
+      value_set_number(a, x / y);
       return true;
-    case kOpAnd:
-    case kOpOr: {
-      const bool p = x != 0.0, q = y != 0.0;
-      a.type = ValueType::Real;
-      a.payload.number = (code == kOpAnd ? p && q : p || q) ? 1.0 : 0.0;
-      return true;
-    }
     default: return false;
   }
   a.type = integers ? int16_t{ValueType::Integer} : int16_t{ValueType::Real};
-  a.payload.number = r;
+  value_set_number(a, r);
   return true;
 }
 
@@ -111,11 +115,11 @@ bool relation_holds(int16_t code, int32_t c) {
 // apply_operator's conversions (which may change both in place).
 inline int32_t comparison_result(int16_t code, Value& left, Value& right) {
   if (is_plain_number(left.type) && is_plain_number(right.type)) {
-    const double x = left.payload.number, y = right.payload.number;
+    const double x = value_number(left), y = value_number(right);
     return x < y ? -1 : (x == y ? 0 : 1);
   }
   apply_operator(code, left, right);
-  return cut_to_32_bits(left.payload.number);
+  return cut_to_32_bits(value_number(left));
 }
 
 // The loop, compiled once with the trace and once without it.
@@ -153,7 +157,7 @@ void run_codes(Runtime& rt, int nesting) {
         room();
         sp->type = ValueType::Real;
         sp->flags = 0;
-        sp->payload.number = x;
+        value_set_number(*sp, x);
         ++sp;
         break;
       }
@@ -164,7 +168,7 @@ void run_codes(Runtime& rt, int nesting) {
           room();
           sp->type = slot->type;
           sp->flags = static_cast<uint16_t>(slot->flags & ~kValueOwned);
-          sp->payload = slot->payload;
+          value_copy_payload(*sp, *slot);
           ++sp;
         } else {
           sync_out();
@@ -224,7 +228,7 @@ void run_codes(Runtime& rt, int nesting) {
         --sp;
         if constexpr (tracing) trace(rt, "%s", compare_trace_text(code));
         left.type = ValueType::Boolean;
-        left.payload.number = relation_holds(code, c) ? 1.0 : 0.0;
+        value_set_number(left, relation_holds(code, c) ? 1.0 : 0.0);
         break;
       }
       case kOpNegate:

@@ -25,10 +25,10 @@ void reset_total(VarSymbol& v) {
   Value* slot = v.value;
   if (!slot) return;
   if (is_text_type(slot->type)) {
-    char* text = slot->payload.text;
+    char* text = value_text(*slot);
     if (text && v.length > 0) std::memset(text, 0, strnlen(text, v.length));
   } else {
-    slot->payload.number = 0.0;
+    value_set_number(*slot, 0.0);
   }
 }
 
@@ -47,15 +47,15 @@ void push_variable(Runtime& rt, int var_index) {
   if (source) {
     copy.type = source->type;
     copy.flags = static_cast<uint16_t>(source->flags & ~kValueOwned);
-    copy.payload = source->payload;
+    value_copy_payload(copy, *source);
   }
   const bool resets = (v.flags & kVarTotalReset) && !candidate_mode();
   if (copy.type == ValueType::Char) {
     copy.type = ValueType::String;
-    set_text_ref(copy, scratch_copy(copy.payload.text, v.esize > 0 ? v.esize : 0, true));
-  } else if (copy.type == ValueType::String && resets && copy.payload.text) {
+    value_set_text(copy, scratch_copy(value_text(copy), v.esize > 0 ? v.esize : 0, true));
+  } else if (copy.type == ValueType::String && resets && value_text(copy)) {
     // The reset below zeroes the variable's own text: keep what was pushed.
-    set_text_ref(copy, scratch_copy(copy.payload.text, std::strlen(copy.payload.text), false));
+    value_set_text(copy, scratch_copy(value_text(copy), std::strlen(value_text(copy)), false));
   }
   if (rt.settings.trace) trace(rt, "Push variable: %d %s = %s", var_index, v.name, trace_value_text(copy));
   push_value(copy);

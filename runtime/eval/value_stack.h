@@ -30,7 +30,7 @@ inline void push_value(const Value& v) {
   Value& slot = s.slot[s.depth];
   slot.type = v.type;
   slot.flags = static_cast<uint16_t>(v.flags & ~kValueOwned);
-  slot.payload = v.payload;
+  value_copy_payload(slot, v);
   ++s.depth;
 }
 
@@ -41,7 +41,7 @@ inline void push_number(int16_t type, double x) {
   Value& slot = s.slot[s.depth];
   slot.type = type;
   slot.flags = 0;
-  slot.payload.number = x;
+  value_set_number(slot, x);
   ++s.depth;
 }
 

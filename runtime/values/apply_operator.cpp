@@ -23,7 +23,7 @@ void make_numeric_unless_money(Value& v) {
   if (v.type != ValueType::Money) make_numeric(v);
 }
 
-void scale_payload(Value& v, double factor) { set_number(v, value_number(v) * factor); }
+void scale_payload(Value& v, double factor) { value_set_number(v, value_number(v) * factor); }
 
 // Division by zero computes on 0 / 1, so every quotient is 0.
 void guard_zero_divisor(double& a, double& b) {
@@ -36,12 +36,12 @@ void guard_zero_divisor(double& a, double& b) {
 
 void negate(Value& v) {
   if (is_text_type(v.type)) {
-    value_set_number(v, ValueType::Real, -value_as_real(v));
+    value_assign_number(v, ValueType::Real, -value_as_real(v));
     return;
   }
   double a = value_number(v);
   int16_t t = v.type == ValueType::Integer || v.type == ValueType::Money || v.type == ValueType::Boolean ? v.type : int16_t{ValueType::Real};
-  value_set_number(v, t, -a);
+  value_assign_number(v, t, -a);
 }
 
 void add_or_subtract(int op, Value& left, Value& right) {
@@ -73,14 +73,14 @@ void add_or_subtract(int op, Value& left, Value& right) {
     }
   }
   double a = value_number(left), b = value_number(right);
-  value_set_number(left, type, op == kOpAdd ? a + b : a - b);
+  value_assign_number(left, type, op == kOpAdd ? a + b : a - b);
 }
 
 void multiply(Value& left, Value& right) {
   if (left.type == ValueType::Boolean || right.type == ValueType::Boolean) {
     make_boolean(left);
     make_boolean(right);
-    value_set_number(left, ValueType::Boolean, value_number(left) * value_number(right));
+    value_assign_number(left, ValueType::Boolean, value_number(left) * value_number(right));
     return;
   }
   make_numeric_unless_money(left);
@@ -95,7 +95,7 @@ void multiply(Value& left, Value& right) {
   } else if ((l == ValueType::Money && is_number(r)) || (is_number(l) && r == ValueType::Money)) {
     type = ValueType::Money;
   }
-  value_set_number(left, type, product);
+  value_assign_number(left, type, product);
 }
 
 // Division, remainder and integer division.
@@ -137,7 +137,7 @@ void divide(int op, Value& left, Value& right) {
       }
     }
   }
-  value_set_number(left, type, result);
+  value_assign_number(left, type, result);
 }
 
 void power(Value& left, Value& right) {
@@ -155,7 +155,7 @@ void power(Value& left, Value& right) {
     r *= money_scale();
     if (is_number(right.type)) type = ValueType::Money;
   }
-  value_set_number(left, type, r);
+  value_assign_number(left, type, r);
 }
 
 void compare(Value& left, Value& right) {
@@ -177,29 +177,29 @@ void compare(Value& left, Value& right) {
     make_numeric(right);
   }
   int c = compare_values(&left, &right);
-  value_set_number(left, ValueType::Real, c);
+  value_assign_number(left, ValueType::Real, c);
 }
 
 void logical(int op, Value& left, Value& right) {
   make_numeric(left);
   if (op == kOpNot) {
-    value_set_number(left, ValueType::Real, value_number(left) == 0.0 ? 1.0 : 0.0);
+    value_assign_number(left, ValueType::Real, value_number(left) == 0.0 ? 1.0 : 0.0);
     return;
   }
   make_numeric(right);
   bool a = value_number(left) != 0.0, b = value_number(right) != 0.0;
   bool r = op == kOpAnd ? (a && b) : (a || b);
-  value_set_number(left, ValueType::Real, r ? 1.0 : 0.0);
+  value_assign_number(left, ValueType::Real, r ? 1.0 : 0.0);
 }
 
 void round_value(Value& v) {
   if (is_text_type(v.type)) {
     double x = value_as_real(v);
-    value_set_number(v, ValueType::Real, round_half_away(x));
+    value_assign_number(v, ValueType::Real, round_half_away(x));
     v.flags = 0;
     return;
   }
-  set_number(v, round_half_away(value_number(v)));
+  value_set_number(v, round_half_away(value_number(v)));
 }
 
 }  // namespace

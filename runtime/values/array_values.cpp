@@ -18,7 +18,7 @@ Value* slot_of(VarSymbol& var, bool use_current) { return use_current ? var.valu
 // Stores are unusable when the slot is missing, has no store yet, or its
 // store reference is empty (an array field before its record is loaded).
 bool has_store(const Value* slot) {
-  return slot && !(slot->flags & kValueUnallocated) && slot->payload.text != nullptr;
+  return slot && !(slot->flags & kValueUnallocated) && value_text(*slot) != nullptr;
 }
 
 // Element index (from 0) of the subscript, or -1 after the warning.
@@ -55,18 +55,18 @@ void array_fetch(VarSymbol& var, const Value& subscript, Value& out, bool use_cu
   out.type = slot->type;
   out.flags = slot->flags & ~(kValueOwned | kValueArray);
   if (slot->type == ValueType::None) {
-    set_number(out, 0.0);
+    value_set_number(out, 0.0);
   } else if (is_text_type(slot->type)) {
-    char** table = reinterpret_cast<char**>(slot->payload.text);
+    char** table = reinterpret_cast<char**>(value_text(*slot));
     const char* text = table[i];
     if (slot->type == ValueType::Char) {
       text = scratch_copy(text, var.esize > 0 ? var.esize : 0, true);
       out.type = ValueType::String;
     }
-    set_text_ref(out, text);
+    value_set_text(out, text);
   } else {
-    const unsigned char* store = reinterpret_cast<unsigned char*>(slot->payload.text);
-    set_number(out, decode_field_number(slot->type, var.esize, store + static_cast<long>(i) * var.esize));
+    const unsigned char* store = reinterpret_cast<unsigned char*>(value_text(*slot));
+    value_set_number(out, decode_field_number(slot->type, var.esize, store + static_cast<long>(i) * var.esize));
   }
 }
 
@@ -79,7 +79,7 @@ void array_allocate(VarSymbol& var, int t) {
   for (Value* slot : slots) {
     if (!slot) continue;
     slot->type = static_cast<int16_t>(t);
-    set_text_ref(*slot, static_cast<char*>(values_alloc(bytes, "value array")));
+    value_set_text(*slot, static_cast<char*>(values_alloc(bytes, "value array")));
     slot->flags = (slot->flags & ~kValueUnallocated) | kValueOwned;
   }
   var.type = static_cast<int16_t>(t);
@@ -97,7 +97,7 @@ void array_store(VarSymbol& var, const Value& subscript, const Value& value, boo
 
   if (var.type == ValueType::String || var.type == ValueType::Char) {
     const char* t = value_as_text(value);
-    char** table = reinterpret_cast<char**>(slot->payload.text);
+    char** table = reinterpret_cast<char**>(value_text(*slot));
     if (slot->flags & kValueOwned) {
       std::size_t n = std::strlen(t);
       char* old = table[i];
@@ -125,6 +125,6 @@ void array_store(VarSymbol& var, const Value& subscript, const Value& value, boo
     }
     return;
   }
-  unsigned char* store = reinterpret_cast<unsigned char*>(slot->payload.text);
+  unsigned char* store = reinterpret_cast<unsigned char*>(value_text(*slot));
   encode_field_number(var.type, var.esize, value, store + static_cast<long>(i) * var.esize);
 }

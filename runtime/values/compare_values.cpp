@@ -8,7 +8,7 @@
 namespace {
 
 const char* text_of(const Value& v) {
-  const char* t = value_text_ref(v);
+  const char* t = value_text(v);
   return t ? t : "";
 }
 

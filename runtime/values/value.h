@@ -1,12 +1,13 @@
 // value: the 12-byte typed value of the runtime (16-bit type code, 16-bit
 // flag word, 8-byte payload holding a binary64 number or a text reference),
-// its type codes and flag bits, and the raw payload helpers.
+// its type codes and flag bits, and the raw payload accessors.
 //
-// The rest of the runtime reads Values through the coercing accessors of
-// value_access.h; the raw helpers here assert the kind of payload.
+// The payload is kept as bytes so that a Value stays 12 bytes without
+// padding and its payload never needs 8-byte alignment; it is read and
+// written only through the raw accessors below. The rest of the runtime
+// reads Values through the coercing accessors of value_access.h.
 #pragma once
 
-#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -37,49 +38,50 @@ constexpr uint16_t kValueOwned = 0x20;            // text (array store) belongs 
 constexpr uint16_t kValueArray = 0x10;            // Value of an array variable
 constexpr uint16_t kValueResetAfterCopy = 0x04;   // value_copy_owned zeroes the source
 
-#pragma pack(push, 4)
 struct Value {
-  int16_t type;     // a ValueType code
+  int16_t type;  // a ValueType code
   uint16_t flags;
-  union {
-    double number;  // types 2, 3, 4, 5, 6, 8, 9; 0.0 for no value
-    char* text;     // types 1 and 7; null reads as empty text
-  } payload;
+  unsigned char payload[8];  // binary64 for types 2-6, 8, 9; text reference for 1 and 7
 };
-#pragma pack(pop)
 
 static_assert(sizeof(Value) == 12, "a Value is 12 bytes");
+static_assert(sizeof(double) == 8 && sizeof(char*) <= 8, "payload holds a double or a pointer");
 
 inline bool is_text_type(int type) { return type == ValueType::Char || type == ValueType::String; }
 
-// Raw number payload, no coercion.
+// The payload as a number (0.0 for no value).
 inline double value_number(const Value& v) {
-  assert(!is_text_type(v.type));
-  return v.payload.number;
+  double d;
+  std::memcpy(&d, v.payload, sizeof d);
+  return d;
+}
+inline void value_set_number(Value& v, double d) { std::memcpy(v.payload, &d, sizeof d); }
+
+// The payload as a reference: the text of a text Value (null reads as
+// empty text), or the element store of an array Value.
+inline char* value_text(const Value& v) {
+  char* p;
+  std::memcpy(&p, v.payload, sizeof p);
+  return p;
+}
+inline void value_set_text(Value& v, const char* text) {
+  std::memset(v.payload, 0, sizeof v.payload);
+  std::memcpy(v.payload, &text, sizeof text);
 }
 
-// Raw text payload; may be null.
-inline char* value_text_ref(const Value& v) {
-  assert(is_text_type(v.type));
-  return v.payload.text;
-}
-
-inline void set_number(Value& v, double x) { v.payload.number = x; }
-
-inline void set_text_ref(Value& v, const char* text) {
-  v.payload.number = 0.0;  // clears the bytes a pointer does not cover
-  v.payload.text = const_cast<char*>(text);
+inline void value_copy_payload(Value& to, const Value& from) {
+  std::memcpy(to.payload, from.payload, sizeof to.payload);
 }
 
 inline Value number_value(int16_t type, double x, uint16_t flags = 0) {
   Value v{type, flags, {}};
-  v.payload.number = x;
+  value_set_number(v, x);
   return v;
 }
 
 inline Value string_value(const char* text, uint16_t flags = 0) {
   Value v{ValueType::String, flags, {}};
-  set_text_ref(v, text);
+  value_set_text(v, text);
   return v;
 }
 

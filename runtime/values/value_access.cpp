@@ -11,7 +11,7 @@
 namespace {
 
 const char* text_of(const Value& v) {
-  const char* t = value_text_ref(v);
+  const char* t = value_text(v);
   return t ? t : "";
 }
 
@@ -72,13 +72,13 @@ const char* value_as_text(const Value& v) {
   return number_text(n, buf);
 }
 
-void value_set_number(Value& v, int16_t type, double x) {
+void value_assign_number(Value& v, int16_t type, double x) {
   if (is_text_type(v.type) && (v.flags & kValueOwned)) {
-    values_free(value_text_ref(v));
+    values_free(value_text(v));
   }
   v.flags &= ~kValueOwned;
   v.type = type;
-  set_number(v, x);
+  value_set_number(v, x);
 }
 
 void make_numeric(Value& v) {
@@ -86,24 +86,24 @@ void make_numeric(Value& v) {
     const char* t = text_of(v);
     int32_t date = text_as_date(t);
     if (date != 0) {
-      value_set_number(v, ValueType::Date, date);
+      value_assign_number(v, ValueType::Date, date);
       return;
     }
     if (std::strchr(t, ':')) {
       int32_t time = text_as_time(t);
       if (time != 0) {
-        value_set_number(v, ValueType::Time, time);
+        value_assign_number(v, ValueType::Time, time);
         return;
       }
     }
-    value_set_number(v, ValueType::Real, text_as_real(t));
+    value_assign_number(v, ValueType::Real, text_as_real(t));
   } else if (v.type == ValueType::Money) {
-    value_set_number(v, ValueType::Real, value_number(v) / money_scale());
+    value_assign_number(v, ValueType::Real, value_number(v) / money_scale());
   }
 }
 
-void make_money(Value& v) { value_set_number(v, ValueType::Money, value_as_money(v)); }
-void make_date(Value& v) { value_set_number(v, ValueType::Date, value_as_date(v)); }
-void make_time(Value& v) { value_set_number(v, ValueType::Time, value_as_time(v)); }
-void make_boolean(Value& v) { value_set_number(v, ValueType::Boolean, value_as_boolean(v)); }
+void make_money(Value& v) { value_assign_number(v, ValueType::Money, value_as_money(v)); }
+void make_date(Value& v) { value_assign_number(v, ValueType::Date, value_as_date(v)); }
+void make_time(Value& v) { value_assign_number(v, ValueType::Time, value_as_time(v)); }
+void make_boolean(Value& v) { value_assign_number(v, ValueType::Boolean, value_as_boolean(v)); }
 

@@ -46,5 +46,5 @@ void make_time(Value& v);
 void make_boolean(Value& v);
 
 // Replaces type and payload of v with a number, freeing an owned text first.
-void value_set_number(Value& v, int16_t type, double x);
+void value_assign_number(Value& v, int16_t type, double x);
 

@@ -21,12 +21,12 @@ Value* value_copy_owned(Value& v, std::size_t len) {
   Value* copy = value_structure_new();
   copy->type = v.type;
   if (v.type == ValueType::String) {
-    const char* t = value_text_ref(v);
+    const char* t = value_text(v);
     std::size_t n = t ? std::strlen(t) : 0;
-    set_text_ref(*copy, value_string_new(t, n));
+    value_set_text(*copy, value_string_new(t, n));
     copy->flags = kValueOwned;
   } else if (v.type == ValueType::Char) {
-    const char* t = value_text_ref(v);
+    const char* t = value_text(v);
     std::size_t n = 0;
     if (t) {
       while (n < len && t[n] != '\0') ++n;
@@ -34,15 +34,15 @@ Value* value_copy_owned(Value& v, std::size_t len) {
     }
     char* block = value_string_new(nullptr, len);
     if (n) std::memcpy(block, t, n);
-    set_text_ref(*copy, block);
+    value_set_text(*copy, block);
     copy->flags = kValueOwned;
   } else {
-    copy->payload = v.payload;
+    value_copy_payload(*copy, v);
   }
   if (v.flags & kValueResetAfterCopy) {
-    if (is_text_type(v.type) && (v.flags & kValueOwned)) values_free(value_text_ref(v));
+    if (is_text_type(v.type) && (v.flags & kValueOwned)) values_free(value_text(v));
     v.flags &= ~kValueOwned;
-    set_number(v, 0.0);
+    value_set_number(v, 0.0);
   }
   return copy;
 }
@@ -51,17 +51,17 @@ Value* value_copy_temporary(const Value& v) {
   Value* copy = value_structure_new();
   copy->type = v.type;
   if (v.type == ValueType::String) {
-    const char* t = value_text_ref(v);
-    set_text_ref(*copy, scratch_copy(t, t ? std::strlen(t) : 0, false));
+    const char* t = value_text(v);
+    value_set_text(*copy, scratch_copy(t, t ? std::strlen(t) : 0, false));
   } else {
-    copy->payload = v.payload;
+    value_copy_payload(*copy, v);
   }
   return copy;
 }
 
 void value_release(Value* v) {
   if (!v) return;
-  if (is_text_type(v->type) && (v->flags & kValueOwned)) values_free(value_text_ref(*v));
+  if (is_text_type(v->type) && (v->flags & kValueOwned)) values_free(value_text(*v));
   values_free(v);
 }
 

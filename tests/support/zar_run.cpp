@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -27,9 +28,8 @@ std::string slurp(const std::string& path) {
 }
 
 void remove_tree(const std::string& dir) {
-  std::string command = "rm -rf '" + dir + "'";
-  if (std::system(command.c_str()) != 0) {
-  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 int status_of(int raw) {

@@ -1,4 +1,5 @@
-// The Value record: 12 bytes, type and flag words, then the payload.
+// The Value record: 12 bytes, type and flag words, then the payload, which
+// holds a number or a text reference at any 2-byte-aligned place.
 #include "values/value.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,14 @@ TEST(ValueLayout, PayloadHoldsANumberOrAText) {
   std::vector<Value> stack(3);  // neighbours in an array: payloads at 4 mod 8
   char text[] = "abc";
   stack[1].type = static_cast<int16_t>(ValueType::Real);
-  stack[1].payload.number = 2.5;
+  value_set_number(stack[1], 2.5);
   stack[2].type = static_cast<int16_t>(ValueType::String);
   stack[2].flags = kValueLiteral;
-  stack[2].payload.text = text;
-  EXPECT_EQ(stack[1].payload.number, 2.5);
-  EXPECT_STREQ(stack[2].payload.text, "abc");
+  value_set_text(stack[2], text);
+  EXPECT_EQ(value_number(stack[1]), 2.5);
+  EXPECT_STREQ(value_text(stack[2]), "abc");
   Value copy = stack[1];
-  EXPECT_EQ(copy.payload.number, 2.5);
+  EXPECT_EQ(value_number(copy), 2.5);
 }
 
 }  // namespace

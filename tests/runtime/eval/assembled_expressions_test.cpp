@@ -97,10 +97,10 @@ std::string stack_text() {
 TEST_F(AssembledExpressions, EveryCodeOnTheTrace) {
   char code_field[] = "XY    ";
   var("count").value->type = ValueType::Integer;
-  var("count").value->payload.number = 5;
-  var("amount").value->payload.number = 1234;  // 12.34
-  set_text_ref(*var("code").value, code_field);
-  var("sum").value->payload.number = 2.5;
+  value_set_number(*var("count").value, 5);
+  value_set_number(*var("amount").value, 1234);  // 12.34
+  value_set_text(*var("code").value, code_field);
+  value_set_number(*var("sum").value, 2.5);
   FileSymbol& orders = rt_.image.files[0];
   orders.eof_state = 1;
   orders.file_full = 0;

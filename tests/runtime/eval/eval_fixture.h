@@ -21,7 +21,7 @@
 #include "values/value_env.h"
 #include "values/value_heap.h"
 
-struct VarSpec {
+struct VarEntry {
   const char* name;
   int16_t file;
   uint16_t flags;
@@ -52,7 +52,7 @@ class ReportBuilder {
     files_.push_back(name);
     return static_cast<int16_t>(files_.size() - 1);
   }
-  int16_t var(const VarSpec& v) {
+  int16_t var(const VarEntry& v) {
     vars_.push_back(v);
     return static_cast<int16_t>(vars_.size() - 1);
   }
@@ -87,7 +87,7 @@ class ReportBuilder {
       for (int i = 0; i < 4; ++i) b.push_back(0);
     }
     word(static_cast<int16_t>(vars_.size()));
-    for (const VarSpec& v : vars_) {
+    for (const VarEntry& v : vars_) {
       name(v.name);
       word(-1);
       word(v.file);
@@ -123,7 +123,7 @@ class ReportBuilder {
   std::vector<double> constants_;
   std::vector<std::string> strings_{"path"};
   std::vector<const char*> files_;
-  std::vector<VarSpec> vars_;
+  std::vector<VarEntry> vars_;
   int line_ = 0;
 };
 
@@ -150,10 +150,10 @@ class EvalTest : public testing::Test {
   static void release_store(const VarSymbol& v, Value* slot) {
     if (!slot || !(slot->flags & kValueArray) || !(slot->flags & kValueOwned)) return;
     if (is_text_type(slot->type)) {
-      char** table = reinterpret_cast<char**>(slot->payload.text);
+      char** table = reinterpret_cast<char**>(value_text(*slot));
       for (int i = 0; i < v.elements; ++i) std::free(table[i]);
     }
-    std::free(slot->payload.text);
+    std::free(value_text(*slot));
     slot->flags &= ~kValueOwned;
     slot->type = ValueType::None;
   }

@@ -3,14 +3,17 @@
 // stops for a stack that would overflow or underflow.
 #include "runtime/eval/eval_fixture.h"
 
+#include <cmath>
+
 #include "opcodes.h"
+#include "values/operators.h"
 
 namespace {
 
 constexpr int16_t kEnd = 32;
 constexpr int16_t W(Code c) { return static_cast<int16_t>(c); }
 
-double top_number() { return g_value_stack.slot[g_value_stack.depth - 1].payload.number; }
+double top_number() { return value_number(g_value_stack.slot[g_value_stack.depth - 1]); }
 int16_t top_type() { return g_value_stack.slot[g_value_stack.depth - 1].type; }
 
 TEST_F(EvalTest, ConstantsAndOperators) {
@@ -255,6 +258,56 @@ TEST_F(EvalDeathTest, KeyedLookupIsNotBuiltYet) {
   int e = builder_.expression({W(Code::Lookup), W(Code::Variable), v, kEnd});
   load();
   EXPECT_EXIT(evaluate_raw(e), testing::ExitedWithCode(1), "^zar: keyed lookup is not supported yet\n$");
+}
+
+}  // namespace
+
+namespace {
+
+// The evaluator's shortcuts for plain numbers give what apply_operator
+// gives, for every operator and every pair of operand types.
+TEST_F(EvalTest, ShortcutsAgreeWithApplyOperator) {
+  const Code ops[] = {Code::Add, Code::Subtract, Code::Multiply, Code::Divide, Code::Remainder,
+                      Code::IntDivide, Code::Power, Code::And, Code::Or, Code::Less, Code::LessEqual,
+                      Code::Greater, Code::GreaterEqual, Code::Equal, Code::NotEqual};
+  const int16_t types[] = {ValueType::None, ValueType::Integer, ValueType::Real, ValueType::Date,
+                           ValueType::Money, ValueType::Boolean, ValueType::Time, ValueType::LongInteger};
+  const double numbers[] = {0, 3, -2.5, 7};
+  int16_t x = builder_.var({"x", 0, 0, ValueType::Real, 8, 1});
+  int16_t y = builder_.var({"y", 0, 0, ValueType::Real, 8, 1});
+  builder_.file("_varf");
+  std::vector<int> starts;
+  for (Code op : ops) starts.push_back(builder_.expression({W(Code::Variable), x, W(Code::Variable), y, W(op), kEnd}));
+  load();
+  rt_.var_file = 0;
+  for (size_t o = 0; o < std::size(ops); ++o)
+    for (int16_t tx : types)
+      for (int16_t ty : types)
+        for (double a : numbers)
+          for (double b : numbers) {
+            *rt_.image.vars[x].value = number_value(tx, a);
+            *rt_.image.vars[y].value = number_value(ty, b);
+            clear_value_stack();
+            evaluate_raw(starts[o]);
+            ASSERT_EQ(value_stack_depth(), 1);
+            Value got = g_value_stack.slot[0];
+
+            Value left = number_value(tx, a), right = number_value(ty, b);
+            const int16_t op = static_cast<int16_t>(ops[o]);
+            apply_operator(op, left, right);
+            if (ops[o] >= Code::Less && ops[o] <= Code::NotEqual) {
+              const int c = static_cast<int>(value_number(left));
+              const bool holds = op == kOpLess ? c < 0 : op == kOpLessEqual ? c <= 0 : op == kOpGreater ? c > 0
+                               : op == kOpGreaterEqual ? c >= 0 : op == kOpEqual ? c == 0 : c != 0;
+              left = number_value(ValueType::Boolean, holds ? 1.0 : 0.0);
+            }
+            const double g = value_number(got), e = value_number(left);
+            const bool same = got.type == left.type && (g == e || (std::isnan(g) && std::isnan(e)));
+            if (!same) {
+              ADD_FAILURE() << "op " << op << " types " << tx << "," << ty << " values " << a << "," << b
+                            << ": evaluator " << got.type << " " << g << ", apply_operator " << left.type << " " << e;
+            }
+          }
 }
 
 }  // namespace

@@ -46,12 +46,12 @@ TEST_F(OperandTest, CharFieldBecomesAStrippedString) {
   int16_t v = builder_.var({"code", 0, 0, ValueType::Char, 5, 1});
   int e = builder_.expression({W(Code::Variable), v, kEnd});
   load_with_files();
-  set_text_ref(*rt_.image.vars[v].value, record);
+  value_set_text(*rt_.image.vars[v].value, record);
   rt_.image.vars[v].value->type = ValueType::Char;
   EXPECT_EQ(evaluate(e), "\t\t\tPush variable: 0 code = ABC\n");
   EXPECT_EQ(top().type, ValueType::String);
-  EXPECT_STREQ(value_text_ref(top()), "ABC");
-  EXPECT_NE(value_text_ref(top()), record);  // a copy in ScratchText
+  EXPECT_STREQ(value_text(top()), "ABC");
+  EXPECT_NE(value_text(top()), record);  // a copy in ScratchText
 }
 
 TEST_F(OperandTest, TotalThatResetsGivesItsValueThenZero) {
@@ -70,9 +70,9 @@ TEST_F(OperandTest, TextTotalKeepsThePushedText) {
   int16_t v = builder_.var({"label", 1, kT, ValueType::String, 4, 1});
   int e = builder_.expression({W(Code::Variable), v, kEnd});
   load_with_files();
-  set_text_ref(*rt_.image.vars[v].value, text);
+  value_set_text(*rt_.image.vars[v].value, text);
   evaluate(e, false);
-  EXPECT_STREQ(value_text_ref(top()), "abc");  // what was pushed
+  EXPECT_STREQ(value_text(top()), "abc");  // what was pushed
   EXPECT_STREQ(text, "");                   // the variable itself was reset
 }
 
@@ -83,8 +83,8 @@ TEST_F(OperandTest, CandidateModeReadsTheRecordUnderTestForFieldsOnly) {
   int e = builder_.expression({W(Code::Variable), field, W(Code::Variable), var, W(Code::Variable), parm, kEnd});
   load_with_files();
   for (int i : {0, 1, 2}) {
-    rt_.image.vars[i].value->payload.number = 10 + i;
-    rt_.image.vars[i].other_value->payload.number = 20 + i;
+    value_set_number(*rt_.image.vars[i].value, 10 + i);
+    value_set_number(*rt_.image.vars[i].other_value, 20 + i);
   }
   set_candidate_mode(true);
   evaluate(e, false);

@@ -40,10 +40,10 @@ class ReportArray : public testing::Test {
     for (Value* slot : {var_.value, var_.other_value}) {
       if (!(slot->flags & kValueUnallocated)) {
         if (is_text_type(slot->type)) {
-          char** table = reinterpret_cast<char**>(slot->payload.text);
+          char** table = reinterpret_cast<char**>(value_text(*slot));
           for (int i = 0; i < var_.elements; ++i) std::free(table[i]);
         }
-        std::free(slot->payload.text);
+        std::free(value_text(*slot));
       }
       slot->flags = 0;
       slot->type = ValueType::None;
@@ -60,7 +60,7 @@ class ReportArray : public testing::Test {
     array_store(var_, to_value(I(subscript)), to_value(v), current);
   }
   char* element_block(int subscript) {
-    return reinterpret_cast<char**>(var_.value->payload.text)[subscript - 1];
+    return reinterpret_cast<char**>(value_text(*var_.value))[subscript - 1];
   }
   VarSymbol var_;
 };
@@ -105,11 +105,21 @@ TEST_F(ReportArray, FirstStringFixesTheTypeAndNumbersBecomeTheirText) {
   store(2, R(12));
   Value v = fetch(2);
   EXPECT_EQ(v.type, ValueType::String);
-  EXPECT_STREQ(value_text_ref(v), "12");
+  EXPECT_STREQ(value_text(v), "12");
   EXPECT_EQ(v.flags & (kValueOwned | kValueArray), 0);
   Value never = fetch(3);  // never stored: empty text
   EXPECT_EQ(never.type, ValueType::String);
-  EXPECT_STREQ(never.payload.text ? never.payload.text : "", "");
+  EXPECT_STREQ(value_text(never) ? value_text(never) : "", "");
+}
+
+TEST_F(ReportArray, CharFirstValueMakesAStringArray) {
+  // A table of text references, not one byte per element.
+  Value c = to_value(C("AB"));
+  array_store(var_, to_value(I(3)), c, true);
+  EXPECT_EQ(var_.type, ValueType::String);
+  EXPECT_EQ(var_.value->type, ValueType::String);
+  EXPECT_STREQ(element_block(3), "AB");
+  EXPECT_STREQ(value_text(fetch(3)), "AB");
 }
 
 TEST_F(ReportArray, StringBlocksAreReusedOnlyForTheSameLength) {
@@ -193,9 +203,9 @@ TEST(FieldArray, CharElementsComeOutAsStrippedStrings) {
   Value out{};
   array_fetch(var, to_value(I(1)), out, true);
   EXPECT_EQ(out.type, ValueType::String);
-  EXPECT_STREQ(value_text_ref(out), "AB");
+  EXPECT_STREQ(value_text(out), "AB");
   array_fetch(var, to_value(I(3)), out, true);
-  EXPECT_STREQ(value_text_ref(out), "EFGH");
+  EXPECT_STREQ(value_text(out), "EFGH");
   // a store fills the element's place blank-padded, never beyond it
   array_store(var, to_value(I(2)), to_value(S("X")), true);
   EXPECT_EQ(std::string(record, 12), "AB  X   EFGH");

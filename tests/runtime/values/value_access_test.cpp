@@ -133,7 +133,7 @@ TEST_F(ValueAccessTest, BooleanOfNumbers) {
 
 TEST_F(ValueAccessTest, TextOfNumbers) {
   Value s = to_value(S("abc"));
-  EXPECT_EQ(value_as_text(s), value_text_ref(s));  // the reference itself
+  EXPECT_EQ(value_as_text(s), value_text(s));  // the reference itself
   EXPECT_STREQ(value_as_text(to_value(R(0.0))), "0");
   EXPECT_STREQ(value_as_text(to_value(R(-0.0))), "0");  // never "-0"
   EXPECT_STREQ(value_as_text(to_value(I(42))), "42");

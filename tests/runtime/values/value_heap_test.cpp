@@ -55,10 +55,10 @@ TEST(ValueHeap, OwnedCopyOfString) {
   Value* copy = value_copy_owned(source, 0);
   EXPECT_EQ(copy->type, ValueType::String);
   EXPECT_EQ(copy->flags, kValueOwned);
-  EXPECT_NE(value_text_ref(*copy), text);
-  EXPECT_STREQ(value_text_ref(*copy), "hello");
+  EXPECT_NE(value_text(*copy), text);
+  EXPECT_STREQ(value_text(*copy), "hello");
   text[0] = 'j';
-  EXPECT_STREQ(value_text_ref(*copy), "hello");
+  EXPECT_STREQ(value_text(*copy), "hello");
   value_release(copy);
 }
 
@@ -69,7 +69,7 @@ TEST(ValueHeap, OwnedCopyOfCharIsCutTerminatedAndStripped) {
   Value* copy = value_copy_owned(source, 4);
   EXPECT_EQ(copy->type, ValueType::Char);
   EXPECT_TRUE(copy->flags & kValueOwned);
-  EXPECT_STREQ(value_text_ref(*copy), "AB");
+  EXPECT_STREQ(value_text(*copy), "AB");
   value_release(copy);
 }
 
@@ -88,7 +88,7 @@ TEST(ValueHeap, TemporaryCopyGoesToScratchText) {
   Value source = string_value("temp", kValueOwned);
   Value* copy = value_copy_temporary(source);
   EXPECT_EQ(copy->flags, 0);
-  EXPECT_STREQ(value_text_ref(*copy), "temp");
+  EXPECT_STREQ(value_text(*copy), "temp");
   EXPECT_EQ(scratch_used(), 5u);
   value_release(copy);  // frees the structure only
   Value n = number_value(ValueType::Date, 7.0, 0x10);

@@ -41,7 +41,7 @@ inline Value to_value(const Operand& o) {
 inline std::string describe(const Value& v) {
   std::string s = "{type " + std::to_string(v.type) + ", ";
   if (is_text_type(v.type)) {
-    s += std::string("'") + (value_text_ref(v) ? value_text_ref(v) : "(null)") + "'";
+    s += std::string("'") + (value_text(v) ? value_text(v) : "(null)") + "'";
   } else {
     s += std::to_string(value_number(v));
   }

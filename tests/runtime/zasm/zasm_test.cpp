@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "code_check.h"
 #include "load_report.h"
@@ -249,6 +250,40 @@ TEST(Zasm, DocumentedExamplesAssembleAndLoad) {
     std::string message;
     bool damaged_example = (i == 3);
     EXPECT_EQ(load_report(bytes.data(), bytes.size(), "r", im, &message), !damaged_example) << blocks[i];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Random lines built from zasm's own words: assembling them either fails
+// with a line number or gives a report the loader reads or refuses cleanly.
+TEST(Zasm, RandomTextNeverBreaksTheAssembler) {
+  const char* words[] = {"file", "var", "proc", "string", "const", ".magic", ".main", ".word", ".expr", ".node",
+                         ".leaf", ".sort", "goto", "call", "return", "test", "set", "skip", "print", "check",
+                         "break", "select", "open", "end", "assign", "assignel", "(", ")", "\"t\"", "#", "#1",
+                         "-1", "0", "7", "x", "x:", "main:", "path=\"p\"", "link=x", "file=#0", "flags=kz",
+                         "type=long", "@3", "@", "var", "elem", "str", "const", "lookup", "stop", "add", "nl",
+                         "value", "start", "fields", "all", "asc", "=", "a=", "\"\\x4\"", "70000", "1e999"};
+  std::mt19937 rng(99);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int lines = 1 + static_cast<int>(rng() % 6);
+    for (int l = 0; l < lines; ++l) {
+      int n = static_cast<int>(rng() % 7);
+      for (int k = 0; k < n; ++k) text += std::string(words[rng() % std::size(words)]) + " ";
+      text += "\n";
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!assemble_report(text, &bytes, &error)) {
+      EXPECT_EQ(error.rfind("line ", 0), 0u) << text << "\n" << error;
+      continue;
+    }
+    ReportImage im;
+    std::string message;
+    load_report(bytes.data(), bytes.size(), "r", im, &message);
   }
 }
 
