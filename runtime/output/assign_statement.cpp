@@ -10,7 +10,6 @@
 #include "opcodes.h"
 #include "output/breaks.h"
 #include "output/operand_value.h"
-#include "output/payload_ref.h"
 #include "output/totals.h"
 #include "runtime.h"
 #include "statements/statements.h"
@@ -23,19 +22,19 @@ namespace {
 
 // slot := x; a string is copied into a heap block the slot owns.
 void store_whole(Value& slot, const Value& x) {
-  if (is_text_type(slot.type) && (slot.flags & kValueOwned)) values_free(value_text_ref(slot));
+  if (is_text_type(slot.type) && (slot.flags & kValueOwned)) values_free(value_text(slot));
   if (x.type == ValueType::String) {
-    const char* t = value_text_ref(x);
+    const char* t = value_text(x);
     const size_t n = t ? std::strlen(t) : 0;
     char* copy = static_cast<char*>(guarded_alloc(n + 1, "new string value"));
     if (n) std::memcpy(copy, t, n);
     slot.type = ValueType::String;
     slot.flags = kValueOwned;
-    set_text_ref(slot, copy);
+    value_set_text(slot, copy);
   } else {
     slot.type = x.type;
     slot.flags &= static_cast<uint16_t>(~kValueOwned);
-    copy_payload(slot, x);
+    value_copy_payload(slot, x);
   }
 }
 
@@ -45,8 +44,8 @@ void copy_store(VarSymbol& v) {
   Value& cur = *v.value;
   Value& prev = *v.other_value;
   if (cur.flags & kValueUnallocated) return;
-  void* from = payload_ref(cur);
-  void* to = payload_ref(prev);
+  void* from = value_text(cur);
+  void* to = value_text(prev);
   if (from == nullptr || to == nullptr || from == to) return;
   if (v.type == ValueType::String || v.type == ValueType::Char) {
     char** src = static_cast<char**>(from);

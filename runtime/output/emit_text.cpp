@@ -1,8 +1,7 @@
-// emit_text: puts report text on the page, character by character, with
-// line breaks at Pagewidth, page opening at Firstline and page closing after
-// Lastline.
+// emit_text: puts report text on the page with line breaks after Pagewidth,
+// page opening at Firstline and page closing after Lastline. Runs of plain
+// characters that fit on the line are copied at once.
 #include "output/emit_text.h"
-
 
 namespace {
 

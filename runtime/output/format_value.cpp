@@ -38,7 +38,7 @@ int format_value(const Value& v, const Value* width, const Value* precision, cha
   switch (v.type) {
     case ValueType::Char:
     case ValueType::String: {
-      const char* text = value_text_ref(v);
+      const char* text = value_text(v);
       t = text ? std::string_view(text, strnlen(text, kFieldChars)) : std::string_view();
       break;
     }
@@ -87,7 +87,7 @@ std::string_view format_using(const Value& v, const Value& format, char* buf) {
   switch (v.type) {
     case ValueType::Char:
     case ValueType::String: {
-      const char* text = value_text_ref(v);
+      const char* text = value_text(v);
       return text ? std::string_view(text) : std::string_view();
     }
     case ValueType::Integer:

@@ -31,8 +31,8 @@ int setup_totals(Runtime& rt) {
       t.esize = 8;
       t.length = static_cast<int16_t>(t.elements * t.esize);
       const size_t bytes = static_cast<size_t>(t.elements) * 8;
-      set_text_ref(*t.value, static_cast<char*>(guarded_alloc(bytes, "field string value")));
-      set_text_ref(*t.other_value, static_cast<char*>(guarded_alloc(bytes, "field string value")));
+      value_set_text(*t.value, static_cast<char*>(guarded_alloc(bytes, "field string value")));
+      value_set_text(*t.other_value, static_cast<char*>(guarded_alloc(bytes, "field string value")));
     } else if (t.total_subscript > s.elements) {
       warning("invalid TOTAL subscript");
       ++errors;

@@ -10,7 +10,6 @@
 #include "guarded_alloc.h"
 #include "messages.h"
 #include "output/breaks.h"
-#include "output/payload_ref.h"
 #include "output/totals.h"
 #include "runtime.h"
 
@@ -45,14 +44,14 @@ Value* new_slots(Value*& root, int n) {
 void release_slot(const VarSymbol& v, Value* slot) {
   if (slot == nullptr) return;
   if (v.flags & kVarArray) {
-    if ((slot->flags & kValueUnallocated) || payload_ref(*slot) == nullptr) return;
+    if ((slot->flags & kValueUnallocated) || value_text(*slot) == nullptr) return;
     if (is_text_type(v.type) && (slot->flags & kValueOwned)) {
-      char** table = reinterpret_cast<char**>(payload_ref(*slot));
+      char** table = reinterpret_cast<char**>(value_text(*slot));
       for (int i = 0; i < v.elements; ++i) std::free(table[i]);
     }
-    std::free(payload_ref(*slot));
+    std::free(value_text(*slot));
   } else if (is_text_type(slot->type) && (slot->flags & kValueOwned)) {
-    std::free(payload_ref(*slot));
+    std::free(value_text(*slot));
   }
   *slot = number_value(ValueType::None, 0.0);
 }

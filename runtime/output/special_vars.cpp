@@ -20,9 +20,9 @@ SpecialVars find_special_vars(Runtime& rt) {
 }
 
 void set_special(Value* slot, int32_t n) {
-  if (slot != nullptr) value_set_number(*slot, ValueType::Integer, n);
+  if (slot != nullptr) value_assign_number(*slot, ValueType::Integer, n);
 }
 
 void add_to_special(Value* slot, int32_t n) {
-  if (slot != nullptr) value_set_number(*slot, ValueType::Integer, value_as_long(*slot) + n);
+  if (slot != nullptr) value_assign_number(*slot, ValueType::Integer, value_as_long(*slot) + n);
 }

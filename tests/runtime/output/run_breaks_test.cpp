@@ -30,7 +30,7 @@ struct Field {
     const Value& v = *var.value;
     if (v.type == ValueType::None) return "-";
     if (is_text_type(v.type)) {
-      const char* t = value_text_ref(v);
+      const char* t = value_text(v);
       return t ? std::string(t, strnlen(t, 8)) : "";
     }
     return std::to_string(static_cast<int>(value_number(v)));
@@ -159,9 +159,9 @@ TEST(RunBreaks, CharTextsDifferingInTrailingBlanksAreEqual) {
   static char first[] = "ABC     ";
   static char second[] = "ABC  \0\0\0";
   Value c1{ValueType::Char, 0, {}};
-  set_text_ref(c1, first);
+  value_set_text(c1, first);
   Value c2{ValueType::Char, 0, {}};
-  set_text_ref(c2, second);
+  value_set_text(c2, second);
   fx.read({c1});
   fx.read({c2});
   EXPECT_EQ(fx.log, "H ABC     ; ");
