@@ -235,6 +235,26 @@ TEST(OutputStatements, TraceOfCheck) {
   EXPECT_EQ(out.status, 0);
 }
 
+TEST(OutputStatements, BreakOnAnArrayElement) {
+  const std::string r =
+      "file _parmf\nfile _varf\nvar A type=string elem=3 flags=a\n"
+      "main:\n"
+      "    break a1 end fields elem A (const 1 const 1 add)\n"
+      "    print value (str \"end of \")\n    print value (elem A (const 2))\n    print nl\n    return\n"
+      "a1:\n"
+      "    break a2 start fields elem A (const 2)\n"
+      "    print value (str \"start of \")\n    print value (elem A (const 2))\n    print nl\n    return\n"
+      "a2:\n"
+      "    assignel A (const 2) (str \"x\")\n"
+      "    assignel A (const 1) (str \"other\")\n"  // another element: no change of A[2]
+      "    assignel A (const 2) (str \"x\")\n"
+      "    assignel A (const 2) (str \"yy\")\n"
+      "    end\n";
+  RunResult out = run_zar(r, {"-l10"});
+  EXPECT_EQ(out.out, lines(3) + "start of x\nend of x\nstart of yy\n" + lines(4));
+  EXPECT_EQ(out.err, "");
+}
+
 TEST(OutputStatements, SetTraceSwitchesTracingOnAndOff) {
   const std::string r =
       "file _parmf\nfile _varf\n"
