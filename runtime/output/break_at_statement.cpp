@@ -9,6 +9,7 @@
 #include "output/operand_value.h"
 #include "runtime.h"
 #include "statements/statements.h"
+#include "values/scratch_text.h"
 #include "values/value_heap.h"
 
 namespace {
@@ -64,4 +65,5 @@ void break_at_statement(Runtime& rt, int16_t opcode) {
   }
   trace(rt, "\t\tSkip to %d\n", line_number(rt.image, skip_target));
   jump(rt, skip_target);
+  scratch_reset();  // subscripts were copied into the structure
 }
