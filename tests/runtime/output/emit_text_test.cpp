@@ -126,6 +126,25 @@ TEST(EmitText, SkippagesAndMaxpagesWriteOnlyTheChosenPages) {
   }
 }
 
+TEST(EmitText, SettingsTakeEffectWhenTheyAreNextRead) {
+  PagerFixture f;
+  f.pager.settings = {.pagelength = 6, .pagewidth = 80, .firstline = 2, .lastline = 3};
+  f.emit("abcdef");
+  f.pager.settings.pagewidth = 8;  // the next character: the line holds 8
+  f.emit("ghij");
+  EXPECT_EQ(f.output(), "\nabcdefgh\nij");
+  // Maxpages is read at the start of each emit_text, for all of its text:
+  // the call that ends page 1 also writes what it puts on page 2; the next
+  // call writes nothing.
+  f.pager.settings.maxpages = 1;
+  f.emit("\nnext\n");
+  EXPECT_EQ(f.output(), "\nabcdefgh\nij\n\n\n\n\nnext\n");
+  EXPECT_EQ(f.pager.state.pages_done, 1);
+  f.emit("more");
+  EXPECT_EQ(f.output(), "\nabcdefgh\nij\n\n\n\n\nnext\n");
+  EXPECT_EQ(f.pager.state.line, 3);
+}
+
 TEST(EmitText, FirstlineRaisedMidPageReopensThePage) {
   PagerFixture f;
   f.heading(kPageHeading, [&] { f.emit("H\n"); });
