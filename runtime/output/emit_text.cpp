@@ -9,12 +9,19 @@ void run_block(Pager& p, BlockPos pos) {
   if (pos != kNoBlock) p.events->run_block(pos);
 }
 
+void run_page_block(Pager& p, BlockPos pos) {
+  if (pos == kNoBlock) return;
+  ++p.page_blocks_running;
+  p.events->run_block(pos);
+  --p.page_blocks_running;
+}
+
 // The page footing and the bottom margin; the line counter already points
 // at the line the footing starts on.
 void finish_page(Pager& p, bool printing) {
   PageState& st = p.state;
   p.events->set_line(st.line);
-  run_block(p, st.end_of_page);
+  run_page_block(p, st.end_of_page);
   while (st.line <= p.settings.pagelength) {  // read again: the footing may SET it
     ++st.line;
     if (printing) report_sink_put(*p.sink, '\n');
@@ -46,7 +53,7 @@ void open_page(Pager& p, bool printing) {
     ++st.line;
   }
   p.events->set_line(st.line);
-  run_block(p, st.start_of_page);
+  run_page_block(p, st.start_of_page);
 }
 
 }  // namespace
@@ -61,14 +68,16 @@ void emit_text(Pager& p, std::string_view text) {
   }
 
   int32_t col = st.column;
-  // Page ends caused by breaking the line before the character at hand: a
-  // heading that fills the line it leaves could otherwise end page after page.
+  // Page ends while the character at hand is being placed: a page heading
+  // that fills the line it leaves, or that ends its page itself, could
+  // otherwise end page after page without ever placing it.
   int breaks_ending_page = 0;
+  int32_t pages_at_char = st.pages_done;
   const char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t i = 0;
   while (i < size && data[i] != '\0') {
-    if (st.line < set.firstline) {
+    if (st.line < set.firstline && p.page_blocks_running == 0) {
       open_page(p, printing);
       col = st.column;
     }
@@ -80,6 +89,7 @@ void emit_text(Pager& p, std::string_view text) {
       col = st.column;
       ++i;
       breaks_ending_page = 0;
+      pages_at_char = st.pages_done;
       continue;
     }
     if (c != '\t' && col <= set.pagewidth) {
@@ -92,17 +102,21 @@ void emit_text(Pager& p, std::string_view text) {
       col += static_cast<int32_t>(end - i);
       i = end;
       breaks_ending_page = 0;
+      pages_at_char = st.pages_done;
       continue;
     }
     // A character that does not fit moves to the next line, except on a
-    // fresh line (a width below 1 still gets one character per line) and
-    // when breaking would end a page for this character a second time.
+    // fresh line (a width below 1 still gets one character per line), when
+    // breaking would end a page for this character a second time, and once
+    // two pages have ended while it was being placed.
     const bool ends_page = st.line == set.lastline;
-    if (col <= set.pagewidth || col == 1 || (ends_page && breaks_ending_page > 0)) {
+    if (col <= set.pagewidth || col == 1 || (ends_page && breaks_ending_page > 0) ||
+        st.pages_done - pages_at_char >= 2) {
       if (printing) report_sink_put(*p.sink, c);
       col = c == '\t' ? ((col + 7) & ~7) + 1 : col + 1;
       ++i;
       breaks_ending_page = 0;
+      pages_at_char = st.pages_done;
       continue;
     }
     if (ends_page) ++breaks_ending_page;
@@ -125,7 +139,10 @@ void end_page_here(Pager& p) {
 
 void close_page(Pager& p) {
   PageState& st = p.state;
-  while (st.line > 0) {
+  // Done once a page has ended: a page heading that takes the whole body
+  // ends its page itself, and the line end after it would open the next.
+  const int32_t pages = st.pages_done;
+  while (st.line > 0 && st.pages_done == pages) {
     if (st.line > p.settings.lastline && st.line >= p.settings.firstline) {
       // Past Lastline the line counter never meets it again: end the line
       // if it holds text, then end the page on the next one.
@@ -136,4 +153,3 @@ void close_page(Pager& p) {
     emit_text(p, "\n");
   }
 }
-

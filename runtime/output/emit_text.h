@@ -19,6 +19,6 @@ void emit_text(Pager& p, std::string_view text);
 void end_page_here(Pager& p);
 
 // Ends the current line and fills the page until it is closed, running its
-// footing; does nothing when no page is open.
+// footing; does nothing when no page is open. Stops once a page has ended.
 void close_page(Pager& p);
 

@@ -12,6 +12,7 @@
 void page_break(Pager& p);
 
 // Writes line ends until the line counter reaches line n; nothing unless
-// 1 <= n < Pagelength and n <= Lastline. Never moves backwards.
+// 1 <= n < Pagelength and n <= Lastline. Never moves backwards, and stops
+// after a line end that closes the page.
 void skip_to_line(Pager& p, int32_t n);
 

@@ -187,6 +187,26 @@ TEST(EmitText, HeadingThatFillsTheOnlyBodyLineDoesNotLoop) {
   EXPECT_EQ(f.pager.state.pages_done, 1);
 }
 
+TEST(EmitText, HeadingThatEndsItsOwnPageDoesNotLoop) {
+  // The body holds lines 3 and 4, the heading takes both and ends the page;
+  // the footing leaves the column past the width of 0, so every attempt to
+  // place a character breaks the line and opens (and ends) another page.
+  PagerFixture f;
+  // Pagelength 4: no bottom margin after the footing resets the column.
+  f.pager.settings = {.pagelength = 4, .pagewidth = 0, .firstline = 3, .lastline = 4};
+  f.heading(kPageHeading, [&] { f.emit("H\nH\n"); });
+  f.heading(kPageFooting, [&] { f.emit("F"); });
+  f.emit("xy");
+  // x opens page 1, whose heading ends it; x does not fit after the footing,
+  // so the line breaks and page 2 opens and ends the same way; two pages
+  // have ended for x, so it is written where it is. y opens page 3; its
+  // heading ends it after one H, and the heading's text goes on after the
+  // footing without opening a page from inside itself.
+  const std::string page = "\n\nH\nH\nF";
+  EXPECT_EQ(f.output(), page + page + "x" + "\n\n\nH\nF\nH\ny");
+  EXPECT_EQ(f.pager.state.pages_done, 3);
+}
+
 TEST(EmitText, PageBreakOnLine20FillsThePage) {
   PagerFixture f;
   f.emit(lines(16));

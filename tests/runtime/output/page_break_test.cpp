@@ -46,6 +46,29 @@ TEST(SkipToLine, StopsWhenAHeadingMovesLastlineBelowTheTarget) {
   EXPECT_EQ(f.output(), lines(2));
 }
 
+TEST(SkipToLine, StopsAtThePageItCloses) {
+  // Firstline = Lastline = 3: the first line end opens the page on line 3
+  // and closes it at once, so line 3 is never reached between line ends.
+  PagerFixture f;
+  f.pager.settings = {.pagelength = 5, .pagewidth = 80, .firstline = 3, .lastline = 3};
+  skip_to_line(f.pager, 3);
+  EXPECT_EQ(f.output(), lines(5));
+  EXPECT_EQ(f.pager.state.pages_done, 1);
+  EXPECT_EQ(f.pager.state.line, 0);
+}
+
+TEST(PageBreak, HeadingThatTakesTheWholeBodyGivesOnePage) {
+  // Lines 3 and 4 are the body; the heading takes both and ends the page
+  // itself. The line end after it would open the next page, which would end
+  // the same way, again and again.
+  PagerFixture f;
+  f.pager.settings = {.pagelength = 6, .pagewidth = 80, .firstline = 3, .lastline = 4};
+  f.heading(kPageHeading, [&] { f.emit("H\nH\n"); });
+  page_break(f.pager);
+  EXPECT_EQ(f.pager.state.pages_done, 1);
+  EXPECT_EQ(f.output(), "\n\nH\nH\n\n\n\n");
+}
+
 TEST(PageBreak, WithNoPageOpenGivesAnEmptyPage) {
   PagerFixture f;
   f.pager.settings = {.pagelength = 5, .pagewidth = 80, .firstline = 2, .lastline = 3};

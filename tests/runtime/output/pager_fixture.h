@@ -22,10 +22,18 @@ class FakePageEvents : public PageEvents {
   std::string block_log;  // one letter per block run, in order
   int32_t page = 1, line = 0, column = 1;
 
+  // Blocks nest no deeper than the interpreter's call stack allows (25
+  // entries); where zar stops with "call stack overflow", this throws.
+  struct CallStackOverflow {};
+  int depth = 0;
+
   void run_block(BlockPos pos) override {
+    if (depth >= 24) throw CallStackOverflow{};
     block_log += static_cast<char>('A' + pos);
     auto it = blocks.find(pos);
+    ++depth;
     if (it != blocks.end()) it->second();
+    --depth;
   }
   void set_line(int32_t l) override { line = l; }
   void set_column(int32_t c) override { column = c; }
