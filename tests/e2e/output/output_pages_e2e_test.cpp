@@ -144,6 +144,18 @@ TEST(OutputPages, SkipBeyondLastlineIsIgnored) {
   EXPECT_EQ(r.out, lines(7) + "xy\n\n" + lines(3));
 }
 
+TEST(OutputPages, HeadingLongerThanThePageBodyEnds) {
+  // -l6 -t2 -b3: the body is lines 2 and 3; the heading has three lines and
+  // ends its own page; its third line goes on below without opening another
+  // page from inside the heading. The layout is odd, but the run ends.
+  RunResult r = run_zar(report("    print value (str \"body\")\n    print nl\n    print bp\n",
+                               "    print value (str \"H1\")\n    print nl\n    print value (str \"H2\")\n"
+                               "    print nl\n    print value (str \"H3\")\n    print nl\n"),
+                        {"-l6", "-t2", "-b3"});
+  EXPECT_EQ(r.out, "\nH1\nH2\n\n\n\nH3\nbodyH1\nH2\n\n\n\nH3\n\n\n\n\n\n\n");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST(OutputPages, WidthZeroPutsOneCharacterOnEachLine) {
   RunResult r = run_zar(report("    print value (str \"abc\")\n"), {"-w0"});
   EXPECT_EQ(r.out, lines(3) + "a\nb\nc" + lines(61));
