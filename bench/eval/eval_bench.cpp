@@ -97,7 +97,11 @@ LoadedReport* load(const Expression& e) {
 
 void BM_Evaluate(benchmark::State& state, const Expression* e) {
   set_money_scale_factor(2);
+  const long before_load = g_allocations;
   LoadedReport* report = load(*e);
+  // Loading allocates: a non-zero count here shows that the hook sees the
+  // process's allocations.
+  state.counters["allocations_to_load"] = static_cast<double>(g_allocations - before_load);
   Runtime& rt = report->rt;
   double sum = 0;
   long allocations_before = g_allocations;
@@ -113,7 +117,13 @@ void BM_Evaluate(benchmark::State& state, const Expression* e) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocations_per_evaluation"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
-  if (clear_value_stack(), value_stack_depth() != 0) state.SkipWithError("stack not empty");
+  if (value_stack_depth() != 0) state.SkipWithError("stack not empty");
+  clear_value_stack();
+  for (int v = 0; v < report->rt.image.var_count; ++v) {
+    value_release(report->rt.image.vars[v].value);
+    value_release(report->rt.image.vars[v].other_value);
+  }
+  delete report;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ struct NameLengths {
   uint8_t months[12], monabbr[12], days[7], dayabbr[7];
 };
 const NameLengths& name_lengths();
+// The current set and the lengths of its names in one call.
+const CountryFormat& country(const NameLengths** lengths);
 
 // The accessors' shared result area: a copy of one text, or of a list of
 // texts with an array of pointers to them. Valid until the next call.
@@ -86,6 +88,28 @@ inline int month_days(int y, int m) {
 // moved shift places to the right (left when negative), as a double,
 // negated when negative is set. -3 when the text would pass 24 characters.
 int shifted_value(const char* digits, int shift, int negative, double* out);
+
+// Splits a positive date number (1 = 1 January 1800) into month, day and
+// year. The count is taken in 400-year eras of 146097 days, each starting
+// on 1 March so that the leap day ends its year: the day of the era gives
+// the year of the era, then the day of that (March-based) year the month.
+struct Mdy {
+  int month, day, year;
+};
+inline Mdy split_date(int32_t date) {
+  // Days from 1 March of the year 0 (proleptic Gregorian) to 31 December
+  // 1799; every positive date number plus this fits in 32 unsigned bits.
+  constexpr uint32_t kEpoch = 657376;
+  const uint32_t z = static_cast<uint32_t>(date) + kEpoch;
+  const uint32_t era = z / 146097;
+  const uint32_t doe = z - era * 146097;                                // 0 .. 146096
+  const uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // 0 .. 399
+  const uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);         // 0 .. 365
+  const uint32_t mp = (5 * doy + 2) / 153;                              // 0 = March
+  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {m, static_cast<int>(doy - (153 * mp + 2) / 5 + 1),
+          static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0))};  // year < 2^23
+}
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_alpha(char c) {

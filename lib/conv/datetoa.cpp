@@ -17,13 +17,25 @@ namespace {
 // Writers into an area that has room: each pattern character yields at
 // most 5 (a 19-character name per 4 pattern characters, 7 year digits per
 // 2), so a pattern of at most 40 characters at most 200.
-char* two(char* q, int v, bool zero) {
-  q[0] = v >= 10 ? static_cast<char>('0' + v / 10) : zero ? '0' : ' ';
+inline char* two(char* q, int v, bool zero) {
+  q[0] = static_cast<char>(zero || v >= 10 ? '0' + v / 10 : ' ');
   q[1] = static_cast<char>('0' + v % 10);
   return q + 2;
 }
 
-char* number(char* q, int v, int width) {
+// The two-digit year (0 to 99) or a whole year of four digits, without a
+// branch on which it is: four digits are written, two or four kept.
+inline char* short_year(char* q, int yy) {
+  const bool whole = yy >= 100;
+  const int v = whole ? yy : yy * 100;
+  q[0] = static_cast<char>('0' + v / 1000);
+  q[1] = static_cast<char>('0' + v / 100 % 10);
+  q[2] = static_cast<char>('0' + v / 10 % 10);
+  q[3] = static_cast<char>('0' + v % 10);
+  return q + (whole ? 4 : 2);
+}
+
+inline char* number(char* q, int v, int width) {
   if (v >= 1000 && v <= 9999) {
     q[0] = static_cast<char>('0' + v / 1000);
     q[1] = static_cast<char>('0' + v / 100 % 10);
@@ -56,8 +68,9 @@ int datetoa(int32_t date, const char* pattern, char* buf, int size) {
   if (pattern == nullptr) return -4;
   for (int i = 0; pattern[i] != '\0'; ++i)
     if (i == 40) return -4;  // longer than 40 characters
-  int month, day, year;
-  if (dttomdy(date, &month, &day, &year) == 0) return -5;
+  if (date <= 0) return -5;
+  const detail::Mdy mdy = detail::split_date(date);
+  const int month = mdy.month, day = mdy.day, year = mdy.year;
   if (buf == nullptr || size < 0) return -3;
   const int yy = (year >= 1900 && year <= 1999) ? year - 1900 : year;
   const int weekday = (date % 7 + 2) % 7;  // (date + 2) mod 7, without overflow
@@ -65,8 +78,9 @@ int datetoa(int32_t date, const char* pattern, char* buf, int size) {
   // backslash escapes (the pattern is at most 40 characters, so it always
   // fits the sub-field limit).
   if (pattern[0] == '\0' || pattern[0] == ';') return -4;
-  const CountryFormat& cf = detail::country();
-  const detail::NameLengths& nl = detail::name_lengths();
+  const detail::NameLengths* lengths;
+  const CountryFormat& cf = detail::country(&lengths);
+  const detail::NameLengths& nl = *lengths;
 
   // Each step of the walk writes at most 20 bytes (a name field copied
   // whole). Walk into the caller's buffer while it has that much room left;
@@ -90,7 +104,7 @@ int datetoa(int32_t date, const char* pattern, char* buf, int size) {
           else if (n == 3) q = name(q, cf.monabbr[month - 1], nl.monabbr[month - 1]);
           else q = name(q, cf.months[month - 1], nl.months[month - 1]);
         } else if (n == 2) {
-          q = yy < 100 ? two(q, yy, true) : number(q, yy, 2);
+          q = yy < 10000 ? short_year(q, yy) : number(q, yy, 2);
         } else if (n == 4) {
           q = number(q, year, 4);
         } else {

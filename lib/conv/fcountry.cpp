@@ -95,6 +95,13 @@ const CountryFormat& country() {
 
 const NameLengths& name_lengths() { return state().lengths; }
 
+const CountryFormat& country(const NameLengths** lengths) {
+  CountryState& s = state();
+  if (!s.selected) fcountry(nullptr);
+  *lengths = &s.lengths;
+  return s.current;
+}
+
 // 12 texts of up to 19 characters with their terminators: the largest list
 // a country set holds.
 namespace {

@@ -7,28 +7,29 @@
 
 #include <cstdint>
 
+#include "opcodes.h"
 #include "values/value.h"
 
-enum OperatorCode : int16_t {
-  kOpNegate = 70,
-  kOpAdd = 71,
-  kOpSubtract = 72,
-  kOpMultiply = 73,
-  kOpDivide = 74,
-  kOpRemainder = 75,
-  kOpIntDivide = 76,
-  kOpPower = 77,
-  kOpLess = 80,
-  kOpLessEqual = 81,
-  kOpGreater = 82,
-  kOpGreaterEqual = 83,
-  kOpEqual = 84,
-  kOpNotEqual = 85,
-  kOpAnd = 86,
-  kOpOr = 87,
-  kOpNot = 88,
-  kOpRound = 95,
-};
+// The operator codes, taken from the expression code table.
+constexpr int16_t operator_code(Code c) { return static_cast<int16_t>(c); }
+constexpr int16_t kOpNegate = operator_code(Code::Negate);
+constexpr int16_t kOpAdd = operator_code(Code::Add);
+constexpr int16_t kOpSubtract = operator_code(Code::Subtract);
+constexpr int16_t kOpMultiply = operator_code(Code::Multiply);
+constexpr int16_t kOpDivide = operator_code(Code::Divide);
+constexpr int16_t kOpRemainder = operator_code(Code::Remainder);
+constexpr int16_t kOpIntDivide = operator_code(Code::IntDivide);
+constexpr int16_t kOpPower = operator_code(Code::Power);
+constexpr int16_t kOpLess = operator_code(Code::Less);
+constexpr int16_t kOpLessEqual = operator_code(Code::LessEqual);
+constexpr int16_t kOpGreater = operator_code(Code::Greater);
+constexpr int16_t kOpGreaterEqual = operator_code(Code::GreaterEqual);
+constexpr int16_t kOpEqual = operator_code(Code::Equal);
+constexpr int16_t kOpNotEqual = operator_code(Code::NotEqual);
+constexpr int16_t kOpAnd = operator_code(Code::And);
+constexpr int16_t kOpOr = operator_code(Code::Or);
+constexpr int16_t kOpNot = operator_code(Code::Not);
+constexpr int16_t kOpRound = operator_code(Code::Round);
 
 // True for the codes above.
 bool is_operator_code(int op);

@@ -1,14 +1,25 @@
 // value_heap: allocation, copy and release of value structures.
 #include "values/value_heap.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "report_image.h"
 #include "values/scratch_text.h"
 #include "values/value_env.h"
 
+// A value structure sits 4 bytes into a 16-byte block, so that its payload
+// (at offset 4 in the Value) lies on an 8-byte boundary: leak checkers look
+// for references to heap blocks only at such boundaries, and an owned text
+// referenced from a misaligned payload would be reported as lost.
+constexpr std::size_t kStructureOffset = 4;
+constexpr std::size_t kStructureBlock = 16;
+static_assert(kStructureOffset + sizeof(Value) <= kStructureBlock);
+static_assert((kStructureOffset + offsetof(Value, payload)) % 8 == 0);
+
 Value* value_structure_new() {
-  return static_cast<Value*>(values_alloc(sizeof(Value), "value structure"));
+  char* block = static_cast<char*>(values_alloc(kStructureBlock, "value structure"));
+  return reinterpret_cast<Value*>(block + kStructureOffset);
 }
 
 char* value_string_new(const char* text, std::size_t len) {
@@ -62,7 +73,7 @@ Value* value_copy_temporary(const Value& v) {
 void value_release(Value* v) {
   if (!v) return;
   if (is_text_type(v->type) && (v->flags & kValueOwned)) values_free(value_text(*v));
-  values_free(v);
+  values_free(reinterpret_cast<char*>(v) - kStructureOffset);
 }
 
 

@@ -6,7 +6,8 @@
 
 #include "values/value.h"
 
-// A zero-filled value structure ("value structure").
+// A zero-filled value structure ("value structure"). A Value that owns a
+// heap text lives in one of these; release it with value_release only.
 Value* value_structure_new();
 
 // A copy that owns its text: a string's text, or a char's text cut at len

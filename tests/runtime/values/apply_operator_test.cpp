@@ -211,3 +211,64 @@ TEST(ApplyOperator, UnknownCodeChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The result type of every arithmetic operator on every pair of operand
+// types. Rows are the left operand's type, columns the right's, in the
+// order of kTypeLetters; a text operand holds a number ("6" or "3").
+constexpr char kTypeLetters[] = "nirdmbstl";  // none integer real date money boolean string time long
+
+int16_t type_of_letter(char c) {
+  switch (c) {
+    case 'n': return ValueType::None;
+    case 'i': return ValueType::Integer;
+    case 'r': return ValueType::Real;
+    case 'd': return ValueType::Date;
+    case 'm': return ValueType::Money;
+    case 'b': return ValueType::Boolean;
+    case 's': return ValueType::String;
+    case 't': return ValueType::Time;
+    default: return ValueType::LongInteger;
+  }
+}
+
+struct TypeMatrix {
+  int op;
+  const char* rows[9];
+};
+
+constexpr TypeMatrix kResultTypes[] = {
+    {kOpAdd, {"rrrdmbrtr", "rirdmbrtr", "rrrdmbrtr", "dddrmbdrd", "mmmmmmmmm", "bbbbmbbbb", "rrrdmbrtr",
+              "tttrmbtrt", "rrrdmbrtr"}},
+    {kOpSubtract, {"rrrrmrrrr", "rirrmrrrr", "rrrrmrrrr", "dddrmrdrd", "mmmmmmmmm", "rrrrmrrrr", "rrrrmrrrr",
+                   "tttrmrtrt", "rrrrmrrrr"}},
+    {kOpMultiply, {"rrrrmbrrr", "rirrmbrrr", "rrrrmbrrr", "rrrrrbrrr", "mmmrrbmrm", "bbbbbbbbb", "rrrrmbrrr",
+                   "rrrrrbrrr", "rrrrmbrrr"}},
+    {kOpDivide, {"rrrrrrrrr", "rrrrrrrrr", "rrrrrrrrr", "rrrrrrrrr", "mmmrrrmrm", "rrrrrrrrr", "rrrrrrrrr",
+                 "rrrrrrrrr", "rrrrrrrrr"}},
+    {kOpRemainder, {"rrrrrrrrr", "rrrrrrrrr", "rrrrrrrrr", "rrrrrrrrr", "mmmrrrmrm", "rrrrrrrrr", "rrrrrrrrr",
+                    "rrrrrrrrr", "rrrrrrrrr"}},
+    {kOpIntDivide, {"rrrrrrrrr", "iiirrriri", "rrrrrrrrr", "rrrrrrrrr", "mmmrrrmrm", "rrrrrrrrr", "rrrrrrrrr",
+                    "rrrrrrrrr", "rrrrrrrrr"}},
+    {kOpPower, {"rrrrrrrrr", "rrrrrrrrr", "rrrrrrrrr", "rrrrrrrrr", "mmmrmrmrm", "rrrrrrrrr", "rrrrrrrrr",
+                "rrrrrrrrr", "rrrrrrrrr"}},
+};
+
+TEST(ApplyOperatorTypes, EveryPairOfOperandTypes) {
+  ASSERT_TRUE(set_money_scale_factor(2));
+  for (const TypeMatrix& m : kResultTypes) {
+    for (int l = 0; l < 9; ++l) {
+      for (int r = 0; r < 9; ++r) {
+        const int16_t lt = type_of_letter(kTypeLetters[l]), rt = type_of_letter(kTypeLetters[r]);
+        Value left = lt == ValueType::String ? string_value("6") : number_value(lt, 6);
+        Value right = rt == ValueType::String ? string_value("3") : number_value(rt, 3);
+        apply_operator(m.op, left, right);
+        EXPECT_EQ(left.type, type_of_letter(m.rows[l][r]))
+            << "op " << m.op << ": " << kTypeLetters[l] << " with " << kTypeLetters[r];
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "guarded_alloc.h"
 #include "report_image.h"
 #include "runtime/values/value_helpers.h"
 #include "values/array_values.h"
@@ -173,6 +174,14 @@ TEST_F(ReportArray, MoneyDateTimeAndBooleanElements) {
     EXPECT_EQ(v.type, c.value.type);
     EXPECT_DOUBLE_EQ(value_number(v), c.stored);
   }
+}
+
+TEST_F(ReportArray, StoreExhaustionNamesTheBlock) {
+  EXPECT_EXIT((guarded_alloc_fail_at(1), store(1, R(1))), testing::ExitedWithCode(1),
+              "^zar: not enough memory for value array\n$");
+  store(1, S("x"));
+  EXPECT_EXIT((guarded_alloc_fail_at(1), store(2, S("abc"))), testing::ExitedWithCode(1),
+              "^zar: not enough memory for value string\n$");
 }
 
 TEST_F(ReportArray, NotAnArray) {

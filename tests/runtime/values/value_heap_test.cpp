@@ -42,6 +42,8 @@ TEST(ScratchText, CopyCutsStripsAndFallsBackToEmpty) {
 
 TEST(ValueHeap, NewStructureIsZero) {
   Value* v = value_structure_new();
+  // the payload is 8-byte aligned, where leak checkers find the references
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(v->payload) % 8, 0u);
   EXPECT_EQ(v->type, 0);
   EXPECT_EQ(v->flags, 0);
   EXPECT_EQ(value_number(*v), 0.0);
@@ -111,6 +113,21 @@ TEST(TypeName, NamesAndSizes) {
     EXPECT_STREQ(type_name(t), "");
     EXPECT_EQ(value_type_size(t), 0);
   }
+}
+
+}  // namespace
+
+#include "guarded_alloc.h"
+
+namespace {
+
+TEST(ValueHeapDeath, ExhaustionNamesTheBlock) {
+  EXPECT_EXIT((guarded_alloc_fail_at(1), value_structure_new()), testing::ExitedWithCode(1),
+              "^zar: not enough memory for value structure\n$");
+  Value s = string_value("abc");
+  // the structure is the first block, the text the second
+  EXPECT_EXIT((guarded_alloc_fail_at(2), value_copy_owned(s, 0)), testing::ExitedWithCode(1),
+              "^zar: not enough memory for value string\n$");
 }
 
 }  // namespace
