@@ -167,6 +167,22 @@ TEST(OutputBreaks, InvalidTotalSubscriptStopsTheRunAfterSetUp) {
   EXPECT_EQ(out.status, 1);
 }
 
+TEST(OutputBreaks, TotalsThatSumThemselvesEnd) {
+  // A damaged report: T sums itself, U and V sum each other. Totals of
+  // totals nest no deeper than the variable table is long, so the additions
+  // end (T: 2, doubled once per level of three) instead of recursing forever.
+  const std::string r =
+      "file _parmf\nfile _varf\n"
+      "var T type=real total=T flags=r\nvar U type=real total=V flags=r\nvar V type=real total=U flags=r\n"
+      "main:\n"
+      "    assign T (const 2)\n    print value (var T)\n    print nl\n"
+      "    assign U (const 1)\n    print value (var V)\n    print nl\n"
+      "    end\n";
+  RunResult out = run_zar(r, {"-l6"});
+  EXPECT_EQ(out.out, lines(3) + "32\n6\n\n");
+  EXPECT_EQ(out.status, 0);
+}
+
 TEST(OutputBreaks, SpecialVariablesFollowThePage) {
   const std::string r =
       "file _parmf\nvar $page type=integer\nvar $line type=integer\nvar $column type=integer\n"
