@@ -170,7 +170,7 @@ TEST(OutputBreaks, InvalidTotalSubscriptStopsTheRunAfterSetUp) {
 TEST(OutputBreaks, TotalsThatSumThemselvesEnd) {
   // A damaged report: T sums itself, U and V sum each other. Totals of
   // totals nest no deeper than the variable table is long, so the additions
-  // end (T: 2, doubled once per level of three) instead of recursing forever.
+  // end instead of recursing forever; the sums they leave mean nothing.
   const std::string r =
       "file _parmf\nfile _varf\n"
       "var T type=real total=T flags=r\nvar U type=real total=V flags=r\nvar V type=real total=U flags=r\n"
