@@ -52,7 +52,7 @@ void push_variable(Runtime& rt, int var_index) {
   const bool resets = (v.flags & kVarTotalReset) && !candidate_mode();
   if (copy.type == ValueType::Char) {
     copy.type = ValueType::String;
-    value_set_text(copy, scratch_copy(value_text(copy), v.esize > 0 ? v.esize : 0, true));
+    value_set_text(copy, scratch_field_copy(value_text(copy), v.esize > 0 ? v.esize : 0));
   } else if (copy.type == ValueType::String && resets && value_text(copy)) {
     // The reset below zeroes the variable's own text: keep what was pushed.
     value_set_text(copy, scratch_copy(value_text(copy), std::strlen(value_text(copy)), false));

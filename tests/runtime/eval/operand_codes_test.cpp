@@ -54,6 +54,23 @@ TEST_F(OperandTest, CharFieldBecomesAStrippedString) {
   EXPECT_NE(value_text(top()), record);  // a copy in ScratchText
 }
 
+TEST_F(OperandTest, CharFieldTakesItsWholeWidthOfScratchText) {
+  // Each push of a char field takes Esize + 1 bytes, whatever its text:
+  // two pushes of a 600-character field do not fit in the 1024 bytes.
+  std::string record = "A" + std::string(599, ' ');
+  int16_t v = builder_.var({"note", 0, 0, ValueType::Char, 600, 1});
+  int e = builder_.expression({W(Code::Variable), v, W(Code::Variable), v, kEnd});
+  load_with_files();
+  value_set_text(*rt_.image.vars[v].value, record.data());
+  rt_.image.vars[v].value->type = ValueType::Char;
+  EXPECT_EQ(evaluate(e, false), "zar: String space exhausted.\n");
+  EXPECT_EQ(scratch_used(), 601u);
+  ASSERT_EQ(value_stack_depth(), 2);
+  EXPECT_STREQ(value_text(g_value_stack.slot[0]), "A");
+  EXPECT_EQ(g_value_stack.slot[1].type, ValueType::String);
+  EXPECT_STREQ(value_text(g_value_stack.slot[1]), "");  // no room: the empty text
+}
+
 TEST_F(OperandTest, TotalThatResetsGivesItsValueThenZero) {
   int16_t v = builder_.var({"sum", 1, kT, ValueType::Real, 8, 1});
   int e = builder_.expression({W(Code::Variable), v, W(Code::Variable), v, kEnd});
