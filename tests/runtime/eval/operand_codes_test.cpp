@@ -201,6 +201,28 @@ TEST_F(OperandTest, ResettingArrayTotalZeroesTheElement) {
   EXPECT_EQ(value_number(out), 0.0);
 }
 
+TEST_F(OperandTest, ResettingTextArrayTotalKeepsThePushedText) {
+  // The reset stores a new text into the element; the pushed value must not
+  // refer to the element's old heap text.
+  int16_t arr = builder_.var({"labels", 1, kA | kT, ValueType::String, 1, 2});
+  int16_t c1 = builder_.constant(1);
+  int16_t abc = builder_.string("abc");
+  int e = builder_.expression({W(Code::Element), arr, W(Code::Constant), c1, kEnd, kEnd});
+  load_with_files();
+  VarSymbol& v = rt_.image.vars[arr];
+  array_store(v, number_value(ValueType::Integer, 1), string_value(rt_.image.strings[abc]), true);
+  EXPECT_EQ(evaluate(e),
+            "\t\t\tPush array element: 0 labels\n"
+            "\t\t\tSubscript =\n"
+            "\t\t\tPush constant = 1\n"
+            "\t\t\tValue pushed = abc\n"
+            "\n");
+  EXPECT_STREQ(value_text(top()), "abc");
+  Value out{};
+  array_fetch(v, number_value(ValueType::Integer, 1), out, true);
+  EXPECT_STREQ(value_text(out), "0");  // the element was reset
+}
+
 TEST_F(OperandTest, FileStatusFlags) {
   int eof = builder_.expression({W(Code::Eof), 0, kEnd});
   int full = builder_.expression({W(Code::FileFull), 0, kEnd});
