@@ -51,61 +51,56 @@ bool load_code(Reader& r, ReportImage& image) {
   return true;
 }
 
-bool load_file_table(Reader& r, ReportImage& image) {
+// A count, then that many entries of entry_bytes each, decoded one by one
+// into a new zero-filled table ("purpose"); a count of 0 leaves the table
+// absent.
+template <class T, class Decode>
+bool load_table(Reader& r, size_t entry_bytes, const char* purpose, int& count, Owned<T[]>& table,
+                Decode decode) {
   int16_t n;
-  if (!r.count(&n, kFileEntryBytes)) return false;
-  image.file_count = n;
+  if (!r.count(&n, entry_bytes)) return false;
+  count = n;
   if (n == 0) return true;
-  image.files.reset(guarded_array<FileSymbol>(n, "FILE symbol table"));
-  for (int i = 0; i < n; ++i) {
-    const uint8_t* e = r.bytes(kFileEntryBytes);
-    FileSymbol& f = image.files[i];
-    copy_name(f.name, e + kFileNameAt);
-    f.path_index = get_le16(e + kFilePathAt);
-    f.flags = e[kFileFlagsAt];
-    f.reserved_byte = e[kFileReserved2At];
-    f.var_link = get_le16(e + kFileVarLinkAt);
-    f.reserved_words[0] = get_le16(e + kFileReserved3At);
-    f.reserved_words[1] = get_le16(e + kFileReserved3At + 2);
-  }
+  table.reset(guarded_array<T>(n, purpose));
+  for (int i = 0; i < n; ++i) decode(r.bytes(entry_bytes), table[i]);
   return true;
+}
+
+bool load_file_table(Reader& r, ReportImage& image) {
+  return load_table(r, kFileEntryBytes, "FILE symbol table", image.file_count, image.files,
+                    [](const uint8_t* e, FileSymbol& f) {
+                      copy_name(f.name, e + kFileNameAt);
+                      f.path_index = get_le16(e + kFilePathAt);
+                      f.flags = e[kFileFlagsAt];
+                      f.reserved_byte = e[kFileReserved2At];
+                      f.var_link = get_le16(e + kFileVarLinkAt);
+                      f.reserved_words[0] = get_le16(e + kFileReserved3At);
+                      f.reserved_words[1] = get_le16(e + kFileReserved3At + 2);
+                    });
 }
 
 bool load_var_table(Reader& r, ReportImage& image) {
-  int16_t n;
-  if (!r.count(&n, kVarEntryBytes)) return false;
-  image.var_count = n;
-  if (n == 0) return true;
-  image.vars.reset(guarded_array<VarSymbol>(n, "field, variable, parameter table"));
-  for (int i = 0; i < n; ++i) {
-    const uint8_t* e = r.bytes(kVarEntryBytes);
-    VarSymbol& v = image.vars[i];
-    copy_name(v.name, e + kVarNameAt);
-    v.link = get_le16(e + kVarLinkAt);
-    v.file = get_le16(e + kVarFileAt);
-    v.flags = static_cast<uint16_t>(get_le16(e + kVarFlagsAt));
-    v.type = get_le16(e + kVarTypeAt);
-    v.length = get_le16(e + kVarLengthAt);
-    v.esize = get_le16(e + kVarEsizeAt);
-    v.elements = get_le16(e + kVarElementsAt);
-    v.total = get_le16(e + kVarTotalAt);
-    v.total_subscript = get_le16(e + kVarTotalSubAt);
-  }
-  return true;
+  return load_table(r, kVarEntryBytes, "field, variable, parameter table", image.var_count, image.vars,
+                    [](const uint8_t* e, VarSymbol& v) {
+                      copy_name(v.name, e + kVarNameAt);
+                      v.link = get_le16(e + kVarLinkAt);
+                      v.file = get_le16(e + kVarFileAt);
+                      v.flags = static_cast<uint16_t>(get_le16(e + kVarFlagsAt));
+                      v.type = get_le16(e + kVarTypeAt);
+                      v.length = get_le16(e + kVarLengthAt);
+                      v.esize = get_le16(e + kVarEsizeAt);
+                      v.elements = get_le16(e + kVarElementsAt);
+                      v.total = get_le16(e + kVarTotalAt);
+                      v.total_subscript = get_le16(e + kVarTotalSubAt);
+                    });
 }
 
 bool load_proc_table(Reader& r, ReportImage& image) {
-  int16_t n;
-  if (!r.count(&n, kProcEntryBytes)) return false;
-  image.proc_count = n;
-  if (n == 0) return true;
-  image.procs.reset(guarded_array<ProcSymbol>(n, "procedure table"));
-  for (int i = 0; i < n; ++i) {
-    const uint8_t* e = r.bytes(kProcEntryBytes);
-    copy_name(image.procs[i].name, e + kProcNameAt);
-    image.procs[i].start = get_le16(e + kProcStartAt);
-  }
-  return true;
+  return load_table(r, kProcEntryBytes, "procedure table", image.proc_count, image.procs,
+                    [](const uint8_t* e, ProcSymbol& p) {
+                      copy_name(p.name, e + kProcNameAt);
+                      p.start = get_le16(e + kProcStartAt);
+                    });
 }
 
 bool load_string_table(Reader& r, ReportImage& image) {
@@ -126,13 +121,8 @@ bool load_string_table(Reader& r, ReportImage& image) {
 }
 
 bool load_constant_table(Reader& r, ReportImage& image) {
-  int16_t n;
-  if (!r.count(&n, 8)) return false;
-  image.constant_count = n;
-  if (n == 0) return true;
-  image.constants.reset(guarded_array<double>(n, "constant table"));
-  for (int i = 0; i < n; ++i) image.constants[i] = get_le_double(r.bytes(8));
-  return true;
+  return load_table(r, 8, "constant table", image.constant_count, image.constants,
+                    [](const uint8_t* e, double& x) { x = get_le_double(e); });
 }
 
 bool var_index_or_none(int16_t index, const ReportImage& image) {

@@ -9,29 +9,37 @@
 #include "cleanup.h"
 #include "runtime.h"
 
-void warning(const char* format, ...) {
+void vwarning(const char* format, va_list args) {
   std::fputs("zar: ", stderr);
+  std::vfprintf(stderr, format, args);
+}
+
+void vfatal(const char* format, va_list args) {
+  vwarning(format, args);
+  std::fputc('\n', stderr);
+  clean_up_and_exit(1);
+}
+
+void vtrace_text(const char* format, va_list args) { std::vfprintf(stderr, format, args); }
+
+void warning(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  vwarning(format, args);
   va_end(args);
 }
 
 void fatal(const char* format, ...) {
-  std::fputs("zar: ", stderr);
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::fputc('\n', stderr);
-  clean_up_and_exit(1);
+  vfatal(format, args);
 }
 
 void trace(const Runtime& rt, const char* format, ...) {
   if (rt.settings.trace == 0) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  vtrace_text(format, args);
   va_end(args);
 }
 

@@ -4,11 +4,19 @@
 //   trace:   the text alone, only while the Trace setting is on.
 #pragma once
 
+#include <cstdarg>
+
 struct Runtime;
 
 void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void trace(const Runtime& rt, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The same printers over an argument list, for printers of other layers.
+void vwarning(const char* format, va_list args);
+[[noreturn]] void vfatal(const char* format, va_list args);
+// The trace text alone, for callers that have checked the Trace setting.
+void vtrace_text(const char* format, va_list args);
 
 // Command-line messages carry no prefix.
 void command_line_message(const char* format, ...) __attribute__((format(printf, 1, 2)));

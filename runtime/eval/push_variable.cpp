@@ -52,7 +52,7 @@ void push_variable(Runtime& rt, int var_index) {
   const bool resets = (v.flags & kVarTotalReset) && !candidate_mode();
   if (copy.type == ValueType::Char) {
     copy.type = ValueType::String;
-    value_set_text(copy, scratch_copy(value_text(copy), v.esize > 0 ? v.esize : 0, true));
+    value_set_text(copy, scratch_field_copy(value_text(copy), v.esize > 0 ? v.esize : 0));
   } else if (copy.type == ValueType::String && resets && value_text(copy)) {
     // The reset below zeroes the variable's own text: keep what was pushed.
     value_set_text(copy, scratch_copy(value_text(copy), std::strlen(value_text(copy)), false));
@@ -73,8 +73,14 @@ void push_element(Runtime& rt, int var_index, int nesting) {
   const bool use_current = !candidate_mode();
   Value element{};
   array_fetch(v, subscript, element, use_current);
+  const bool resets = (v.flags & kVarTotalReset) && use_current;
+  if (resets && element.type == ValueType::String && value_text(element)) {
+    // The reset replaces the element's heap text: keep what was pushed.
+    const char* text = value_text(element);
+    value_set_text(element, scratch_copy(text, std::strlen(text), false));
+  }
   push_value(element);
-  if ((v.flags & kVarTotalReset) && use_current) array_store(v, subscript, zero_value(), true);
+  if (resets) array_store(v, subscript, zero_value(), true);
   if (rt.settings.trace) trace(rt, "\t\t\tValue pushed = %s\n", trace_value_text(element));
 }
 

@@ -59,9 +59,14 @@ void array_fetch(VarSymbol& var, const Value& subscript, Value& out, bool use_cu
   } else if (is_text_type(slot->type)) {
     char** table = reinterpret_cast<char**>(value_text(*slot));
     const char* text = table[i];
+    const std::size_t width = var.esize > 0 ? static_cast<std::size_t>(var.esize) : 0;
     if (slot->type == ValueType::Char) {
-      text = scratch_copy(text, var.esize > 0 ? var.esize : 0, true);
+      text = scratch_copy(text, width, true);
       out.type = ValueType::String;
+    } else if (!(slot->flags & kValueOwned) && text) {
+      // A string element in a record fills its Esize places and has no
+      // terminator when it is that long: read at most Esize characters.
+      text = scratch_copy(text, width, false);
     }
     value_set_text(out, text);
   } else {

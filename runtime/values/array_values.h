@@ -13,7 +13,9 @@ struct VarSymbol;
 
 // Element value_as_int(subscript) (counted from 1) of the current slot's
 // store (use_current) or of the previous slot's, into out; real 0.0 when
-// it cannot be read. A char element comes out as a string in ScratchText.
+// it cannot be read. A char element comes out as a string in ScratchText;
+// a string element of a record (no owned store) is copied there too, cut
+// at Esize characters.
 void array_fetch(VarSymbol& var, const Value& subscript, Value& out, bool use_current);
 
 // Writes value into that element of the chosen store. The first store into

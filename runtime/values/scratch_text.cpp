@@ -24,7 +24,11 @@ void scratch_reset() { g_used = 0; }
 
 std::size_t scratch_used() { return g_used; }
 
-const char* scratch_copy(const char* text, std::size_t max_len, bool strip_blanks) {
+namespace {
+
+// Length of text cut at max_len bytes (or at a NUL), less trailing blanks
+// when strip_blanks.
+std::size_t cut_length(const char* text, std::size_t max_len, bool strip_blanks) {
   std::size_t n = 0;
   if (text) {
     while (n < max_len && text[n] != '\0') ++n;
@@ -32,10 +36,24 @@ const char* scratch_copy(const char* text, std::size_t max_len, bool strip_blank
   if (strip_blanks) {
     while (n > 0 && text[n - 1] == ' ') --n;
   }
-  char* copy = scratch_alloc(n + 1);
-  if (!copy) return "";
-  if (n) std::memcpy(copy, text, n);
-  copy[n] = '\0';
-  return copy;
+  return n;
 }
 
+// The n bytes of text into block, terminated; "" when there is no block.
+const char* fill(char* block, const char* text, std::size_t n) {
+  if (!block) return "";
+  if (n) std::memcpy(block, text, n);
+  block[n] = '\0';
+  return block;
+}
+
+}  // namespace
+
+const char* scratch_copy(const char* text, std::size_t max_len, bool strip_blanks) {
+  std::size_t n = cut_length(text, max_len, strip_blanks);
+  return fill(scratch_alloc(n + 1), text, n);
+}
+
+const char* scratch_field_copy(const char* text, std::size_t width) {
+  return fill(scratch_alloc(width + 1), text, cut_length(text, width, true));
+}

@@ -18,6 +18,11 @@ void scratch_reset();
 // copy, or "" (a static empty text) when ScratchText is exhausted.
 const char* scratch_copy(const char* text, std::size_t max_len, bool strip_blanks);
 
+// A char field's text as a string: takes width + 1 bytes of ScratchText
+// whatever the text, and copies at most width bytes of it (stopping at a
+// NUL), terminated and stripped of trailing blanks. "" when exhausted.
+const char* scratch_field_copy(const char* text, std::size_t width);
+
 // Bytes handed out since the last reset (for tests).
 std::size_t scratch_used();
 

@@ -13,9 +13,6 @@
 namespace {
 const RunSettings* g_settings = nullptr;
 RunSettings g_test_settings{};
-
-// Messages of this layer are short; longer ones are cut, never overrun.
-constexpr std::size_t kMessageBytes = 512;
 }  // namespace
 
 void values_use_settings(const RunSettings* settings) { g_settings = settings; }
@@ -27,21 +24,16 @@ void values_set_settings_for_test(bool tracing, bool verbose) {
 }
 
 void values_warning(const char* format, ...) {
-  char text[kMessageBytes];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  vwarning(format, args);
   va_end(args);
-  warning("%s", text);
 }
 
 void values_fatal(const char* format, ...) {
-  char text[kMessageBytes];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  fatal("%s", text);
+  vfatal(format, args);
 }
 
 bool values_tracing() { return g_settings && g_settings->trace != 0; }
@@ -50,7 +42,7 @@ void values_trace(const char* format, ...) {
   if (!values_tracing()) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  vtrace_text(format, args);
   va_end(args);
 }
 

@@ -9,12 +9,14 @@ main:
     end @7
 )";
 
-// The table dump of a report with no tables and code_size code words.
-inline std::string empty_dump(int code_size, int main_entry = 0) {
+// The table dump of a report with no tables but its code and the
+// procedures given as their dump lines (none by default).
+inline std::string empty_dump(int code_size, int main_entry = 0, const std::string& proc_lines = "") {
   return "\tReport writer tables\n\n"
          "File#\tFile name\tPath name\tVar Link\n"
          "\nVar#\tVariable name\tLink\tFlags\tType\t#elem\tEsize\tOffset\tTotal\n"
-         "\nProc#\tProc name\tStart address\n"
+         "\nProc#\tProc name\tStart address\n" +
+         proc_lines +
          "\nStrings\n"
          "\nConstants\n"
          "\nCode size: " + std::to_string(code_size) + "\nMAIN entry point: " + std::to_string(main_entry) + "\n\f";

@@ -29,23 +29,23 @@ bool interrupt_state(int pid, const char* mask) {
   return false;
 }
 
-// Runs the report with -d and returns the trace after the table dump.
-std::string trace_after_dump(const RunResult& r) {
-  size_t at = r.err.find("\n\f");
-  return at == std::string::npos ? r.err : r.err.substr(at + 2);
+std::string call_stack_overflow_trace() {
+  std::string calls;
+  for (int i = 0; i < 25; ++i) calls += "1\tCALL\tundefined\n";
+  return calls + "zar: call stack overflow\n";
 }
 
-TEST(Interpreter, EndOfCodeStopsAtOnce) {
-  ZarSandbox box;
-  box.assemble("r.rpt", kEndOnly);
-  RunResult r = box.run({"-d", "-P0", "r.rpt"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(trace_after_dump(r), std::string(kTraceHeader) + "7\tEnd of code\n");
-}
+struct TracedRun {
+  const char* title;
+  const char* report;
+  std::string err;  // the whole error output of zar -d
+  int status;
+};
 
-TEST(Interpreter, CallReturnAndGoto) {
-  ZarSandbox box;
-  box.assemble("r.rpt", R"(
+TEST(Interpreter, TracedRuns) {
+  const TracedRun cases[] = {
+      {"End of code stops at once", kEndOnly, empty_dump(2) + kTraceHeader + "7\tEnd of code\n", 0},
+      {"CALL, RETURN and GOTO", R"(
 proc report_sub start=sub
 main:
     call @10 sub
@@ -57,29 +57,18 @@ nowhere:
     return @30
 done:
     end @40
-)");
-  RunResult r = box.run({"-d", "-P0", "r.rpt"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(trace_after_dump(r), std::string(kTraceHeader) +
-                                     "10\tCALL\treport_sub\n"
-                                     "20\tRETURN\n"
-                                     "11\tCALL\tundefined\n"
-                                     "30\tRETURN\n"
-                                     "12\tGOTO\t40\n"
-                                     "40\tEnd of code\n");
-}
-
-TEST(Interpreter, ReturnInTheMainProgramEndsIt) {
-  ZarSandbox box;
-  box.assemble("r.rpt", "main:\n return @5\n end @6\n");
-  RunResult r = box.run({"-d", "-P0", "r.rpt"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(trace_after_dump(r), std::string(kTraceHeader) + "5\tRETURN\n");
-}
-
-TEST(Interpreter, NestedCallsReturnInOrder) {
-  ZarSandbox box;
-  box.assemble("r.rpt", R"(
+)",
+       empty_dump(15, 0, " 0\treport_sub         9\n") + kTraceHeader +
+           "10\tCALL\treport_sub\n"
+           "20\tRETURN\n"
+           "11\tCALL\tundefined\n"
+           "30\tRETURN\n"
+           "12\tGOTO\t40\n"
+           "40\tEnd of code\n",
+       0},
+      {"RETURN in the main program ends it", "main:\n return @5\n end @6\n",
+       empty_dump(4) + kTraceHeader + "5\tRETURN\n", 0},
+      {"nested calls return in order", R"(
 proc outer
 proc inner
 main:
@@ -90,20 +79,27 @@ outer:
     return @4
 inner:
     return @5
-)");
-  RunResult r = box.run({"-d", "-P0", "r.rpt"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(trace_after_dump(r), std::string(kTraceHeader) +
-                                     "1\tCALL\touter\n3\tCALL\tinner\n5\tRETURN\n4\tRETURN\n2\tEnd of code\n");
-}
-
-TEST(Interpreter, UnknownOpcodesAreSkipped) {
-  ZarSandbox box;
-  box.assemble("r.rpt", "main:\n .word 11 5\n .word 0 6\n .word 31 7\n end @8\n");
-  RunResult r = box.run({"-d", "-P0", "r.rpt"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(trace_after_dump(r),
-            std::string(kTraceHeader) + "5\tBad code: 11\n6\tBad code: 0\n7\tBad code: 31\n8\tEnd of code\n");
+)",
+       empty_dump(12, 0, " 0\touter              5\n 1\tinner             10\n") + kTraceHeader +
+           "1\tCALL\touter\n3\tCALL\tinner\n5\tRETURN\n4\tRETURN\n2\tEnd of code\n",
+       0},
+      {"unknown opcodes are skipped", "main:\n .word 11 5\n .word 0 6\n .word 31 7\n end @8\n",
+       empty_dump(8) + kTraceHeader + "5\tBad code: 11\n6\tBad code: 0\n7\tBad code: 31\n8\tEnd of code\n", 0},
+      {"opcode -1 ends the run", "main:\n .word -1 8\n", empty_dump(2) + kTraceHeader + "8\tBad code: -1\n", 0},
+      // The main run's empty entry and 24 return addresses fit; the 25th
+      // CALL overflows the call stack.
+      {"call stack holds 25 entries", "main:\n call @1 main\n end @2\n",
+       empty_dump(5) + kTraceHeader + call_stack_overflow_trace(), 1},
+  };
+  for (const TracedRun& c : cases) {
+    SCOPED_TRACE(c.title);
+    ZarSandbox box;
+    box.assemble("r.rpt", c.report);
+    RunResult r = box.run({"-d", "-P0", "r.rpt"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
 }
 
 TEST(Interpreter, UnknownOpcodesAreSilentWithoutTrace) {
@@ -112,27 +108,6 @@ TEST(Interpreter, UnknownOpcodesAreSilentWithoutTrace) {
   RunResult r = box.run({"-P0", "r.rpt"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-}
-
-TEST(Interpreter, OpcodeMinusOneEndsTheRun) {
-  ZarSandbox box;
-  box.assemble("r.rpt", "main:\n .word -1 8\n");
-  RunResult r = box.run({"-d", "-P0", "r.rpt"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(trace_after_dump(r), std::string(kTraceHeader) + "8\tBad code: -1\n");
-}
-
-TEST(Interpreter, CallStackHoldsTwentyFiveEntries) {
-  // The main run's empty entry and 24 return addresses fit; the 25th CALL
-  // overflows the stack.
-  ZarSandbox box;
-  box.assemble("r.rpt", "main:\n call @1 main\n end @2\n");
-  RunResult r = box.run({"-d", "-P0", "r.rpt"});
-  std::string calls;
-  for (int i = 0; i < 25; ++i) calls += "1\tCALL\tundefined\n";
-  EXPECT_EQ(trace_after_dump(r), std::string(kTraceHeader) + calls + "zar: call stack overflow\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
 }
 
 struct LaterStatement {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "e2e/e2e_texts.h"
+#include "report_format.h"
 #include "support/zar_run.h"
 #include "zasm.h"
 
@@ -19,8 +20,7 @@ std::vector<uint8_t> assembled(const std::string& text) {
 
 void put16(std::vector<uint8_t>& b, size_t at, int v) {
   ASSERT_LT(at + 1, b.size());
-  b[at] = static_cast<uint8_t>(v & 0xFF);
-  b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+  put_le16(b.data() + at, static_cast<int16_t>(v));
 }
 
 using Bytes = std::vector<uint8_t>;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "load_report.h"
+#include "report_format.h"
 #include "support/zar_run.h"
 #include "zasm.h"
 
@@ -33,7 +34,7 @@ TEST(MutantRun, AcceptedMutantsRunSafely) {
   std::vector<uint8_t> good;
   std::string error;
   ASSERT_TRUE(assemble_report(kReport, &good, &error)) << error;
-  size_t code_words = static_cast<size_t>(good[2] | (good[3] << 8));
+  size_t code_words = static_cast<size_t>(get_le16(good.data() + 2));
   std::mt19937 rng(7);
   int ran = 0;
   for (int round = 0; round < 2000 && ran < 40; ++round) {
@@ -41,8 +42,7 @@ TEST(MutantRun, AcceptedMutantsRunSafely) {
     size_t at = 4 + 2 * (rng() % (code_words + 1));  // MAIN entry or a code word
     int16_t values[] = {-1, 0, 1, 2, 3, 4, 5, 9, 11, 13, 20, 30, 31};
     int16_t v = values[rng() % 13];
-    bytes[at] = static_cast<uint8_t>(v & 0xFF);
-    bytes[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+    put_le16(bytes.data() + at, v);
     ReportImage im;
     std::string message;
     if (!load_report(bytes.data(), bytes.size(), "m", im, &message)) continue;

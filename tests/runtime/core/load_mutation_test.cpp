@@ -7,6 +7,7 @@
 #include <random>
 
 #include "load_report.h"
+#include "report_format.h"
 #include "zasm.h"
 
 namespace {
@@ -54,8 +55,7 @@ TEST(LoadMutation, ChangedWordsAreRefusedOrSafe) {
       size_t at = 2 + 2 * (rng() % ((bytes.size() - 2) / 2));
       int16_t values[] = {-1, 0, 1, 2, 31, 32, 50, 51, 52, 94, 200, static_cast<int16_t>(rng())};
       int16_t v = values[rng() % 12];
-      bytes[at] = static_cast<uint8_t>(v & 0xFF);
-      bytes[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+      put_le16(bytes.data() + at, v);
     }
     if (rng() % 8 == 0) bytes.resize(rng() % bytes.size());
     ReportImage im;

@@ -54,6 +54,23 @@ TEST_F(OperandTest, CharFieldBecomesAStrippedString) {
   EXPECT_NE(value_text(top()), record);  // a copy in ScratchText
 }
 
+TEST_F(OperandTest, CharFieldTakesItsWholeWidthOfScratchText) {
+  // Each push of a char field takes Esize + 1 bytes, whatever its text:
+  // two pushes of a 600-character field do not fit in the 1024 bytes.
+  std::string record = "A" + std::string(599, ' ');
+  int16_t v = builder_.var({"note", 0, 0, ValueType::Char, 600, 1});
+  int e = builder_.expression({W(Code::Variable), v, W(Code::Variable), v, kEnd});
+  load_with_files();
+  value_set_text(*rt_.image.vars[v].value, record.data());
+  rt_.image.vars[v].value->type = ValueType::Char;
+  EXPECT_EQ(evaluate(e, false), "zar: String space exhausted.\n");
+  EXPECT_EQ(scratch_used(), 601u);
+  ASSERT_EQ(value_stack_depth(), 2);
+  EXPECT_STREQ(value_text(g_value_stack.slot[0]), "A");
+  EXPECT_EQ(g_value_stack.slot[1].type, ValueType::String);
+  EXPECT_STREQ(value_text(g_value_stack.slot[1]), "");  // no room: the empty text
+}
+
 TEST_F(OperandTest, TotalThatResetsGivesItsValueThenZero) {
   int16_t v = builder_.var({"sum", 1, kT, ValueType::Real, 8, 1});
   int e = builder_.expression({W(Code::Variable), v, W(Code::Variable), v, kEnd});
@@ -182,6 +199,28 @@ TEST_F(OperandTest, ResettingArrayTotalZeroesTheElement) {
   Value out{};
   array_fetch(v, number_value(ValueType::Integer, 1), out, true);
   EXPECT_EQ(value_number(out), 0.0);
+}
+
+TEST_F(OperandTest, ResettingTextArrayTotalKeepsThePushedText) {
+  // The reset stores a new text into the element; the pushed value must not
+  // refer to the element's old heap text.
+  int16_t arr = builder_.var({"labels", 1, kA | kT, ValueType::String, 1, 2});
+  int16_t c1 = builder_.constant(1);
+  int16_t abc = builder_.string("abc");
+  int e = builder_.expression({W(Code::Element), arr, W(Code::Constant), c1, kEnd, kEnd});
+  load_with_files();
+  VarSymbol& v = rt_.image.vars[arr];
+  array_store(v, number_value(ValueType::Integer, 1), string_value(rt_.image.strings[abc]), true);
+  EXPECT_EQ(evaluate(e),
+            "\t\t\tPush array element: 0 labels\n"
+            "\t\t\tSubscript =\n"
+            "\t\t\tPush constant = 1\n"
+            "\t\t\tValue pushed = abc\n"
+            "\n");
+  EXPECT_STREQ(value_text(top()), "abc");
+  Value out{};
+  array_fetch(v, number_value(ValueType::Integer, 1), out, true);
+  EXPECT_STREQ(value_text(out), "0");  // the element was reset
 }
 
 TEST_F(OperandTest, FileStatusFlags) {

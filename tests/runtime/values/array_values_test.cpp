@@ -234,8 +234,19 @@ TEST(FieldArray, StringElementsAreNulPadded) {
   Value slot = string_value(reinterpret_cast<char*>(table), kA);
   var.value = &slot;
   var.other_value = &slot;
+  // an element that fills its place has no terminator: it is read up to
+  // Esize characters, never into the next element or past the record
+  scratch_reset();
+  Value out{};
+  array_fetch(var, to_value(I(1)), out, true);
+  EXPECT_EQ(out.type, ValueType::String);
+  EXPECT_STREQ(value_text(out), "abcd");
+  array_fetch(var, to_value(I(2)), out, true);
+  EXPECT_STREQ(value_text(out), "efgh");
   array_store(var, to_value(I(1)), to_value(S("xy")), true);
   EXPECT_EQ(std::string(record, 8), std::string("xy\0\0efgh", 8));
+  array_fetch(var, to_value(I(1)), out, true);
+  EXPECT_STREQ(value_text(out), "xy");
 }
 
 }  // namespace
