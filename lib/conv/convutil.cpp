@@ -12,12 +12,11 @@ namespace conv::detail {
 int subfield(const char* text, int n, char* out) {
   if (text == nullptr || n < 1) return -1;
   const char* p = text;
-  // Pass n - 1 separators. A backslash keeps the character after it in the
-  // sub-field, so "\;" is no separator and "\\" no escape of what follows.
+  // Pass n - 1 separators. A ";" right after a backslash is no separator.
   for (int k = 1; k < n; ++k) {
     for (;; ++p) {
       if (*p == '\0') return -1;
-      if (*p == '\\' && p[1] != '\0') {
+      if (*p == '\\' && p[1] == ';') {
         ++p;
         continue;
       }
@@ -25,19 +24,13 @@ int subfield(const char* text, int n, char* out) {
     }
     ++p;
   }
+  // Copy up to the next separator; "\;" is copied as ";" alone, every other
+  // backslash stays for the reader of the sub-field.
   int len = 0;
   for (; *p != '\0' && *p != ';'; ++p) {
-    char c = *p;
-    if (c == '\\' && p[1] == ';') {
-      c = ';';
-      ++p;
-    } else if (c == '\\' && p[1] != '\0') {
-      if (len >= kFieldMax) return -1;
-      out[len++] = c;
-      c = *++p;
-    }
+    if (*p == '\\' && p[1] == ';') ++p;
     if (len >= kFieldMax) return -1;
-    out[len++] = c;
+    out[len++] = *p;
   }
   if (len == 0) return -1;
   out[len] = '\0';

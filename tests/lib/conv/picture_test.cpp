@@ -103,11 +103,12 @@ TEST_F(PictureTest, SubFields) {
   EXPECT_EQ(conv::fmtfield("a;;c", 2), nullptr);
   EXPECT_EQ(conv::fmtfield("", 1), nullptr);
   EXPECT_EQ(conv::fmtfield(nullptr, 1), nullptr);
-  // A backslash before another character stays for the next reader; an
-  // escaped backslash does not hide the separator after it.
+  // A backslash before another character stays for the next reader; a ";"
+  // right after a backslash is never a separator, even after "\\".
   EXPECT_STREQ(conv::fmtfield("a\\-b;c", 1), "a\\-b");
-  EXPECT_STREQ(conv::fmtfield("a\\\\;c", 1), "a\\\\");
-  EXPECT_STREQ(conv::fmtfield("a\\\\;c", 2), "c");
+  EXPECT_STREQ(conv::fmtfield("a\\\\;c", 1), "a\\;c");
+  EXPECT_EQ(conv::fmtfield("a\\\\;c", 2), nullptr);
+  EXPECT_STREQ(conv::fmtfield("x\\\\;y;z", 2), "z");
   const std::string s51(51, 'x'), s52(52, 'x');
   EXPECT_STREQ(conv::fmtfield(s51.c_str(), 1), s51.c_str());
   EXPECT_EQ(conv::fmtfield(s52.c_str(), 1), nullptr);

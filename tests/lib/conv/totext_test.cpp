@@ -56,6 +56,8 @@ TEST_F(ToTextTest, DatesByPattern) {
       {d2005, "yymmdd", 60, 8, "20050307"},
       {d2005, "\\d\\m\\y d", 60, 6, "dmy  7"},
       {d2005, "a\\;b;c", 60, 3, "a;b"},
+      {d2005, "a\\\\;b;c", 60, 3, "a;b"},     // the sub-field is a\;b
+      {d2005, "a\\\\\\;b;c", 60, 4, "a\\;b"},  // the sub-field is a\\;b
       {d2005, "y", 60, -4, nullptr},
       {d2005, "yyy", 60, -4, nullptr},
       {d2005, "dd\\", 60, -4, nullptr},
@@ -158,6 +160,10 @@ TEST_F(ToTextTest, Booleans) {
   EXPECT_EQ(conv::booltoa(0, "y\\;s;n\\-o", buf, 10), 3);
   EXPECT_STREQ(buf, "n-o");
   EXPECT_EQ(conv::booltoa(0, "y;no\\", buf, 10), -4);
+  // "\\;" is no separator: the true word is a\;b, read as a;b.
+  EXPECT_EQ(conv::booltoa(1, "a\\\\;b", buf, 10), 3);
+  EXPECT_STREQ(buf, "a;b");
+  EXPECT_EQ(conv::booltoa(0, "a\\\\;b", buf, 10), -4);
   EXPECT_EQ(conv::booltoa(1, nullptr, buf, 10), -4);
   int r;
   EXPECT_EQ(run([](char* b) { return conv::booltoa(1, "yes;no", b, 3); }, 4, &r), "yes");
