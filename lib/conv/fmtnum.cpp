@@ -41,8 +41,6 @@ int fmtnum(const char* pic, char* buf, int size, const char* digits,
   if (buf == nullptr || size < 1) return -3;
   if (digits == nullptr) digits = "";
   if (precision < 0) precision = -1;
-  // Each requested decimal takes a character.
-  if (precision >= size) return -3;
   long e = decpos;
   const CountryFormat& cf = detail::country();
 
