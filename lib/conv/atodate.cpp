@@ -80,6 +80,8 @@ int by_pattern(const char* text, const char* pat, const CountryFormat& cf,
   return t;
 }
 
+// Writes *out only when the three numbers were read: with a date, or with 0
+// for one that does not exist.
 int free_form(const char* text, const CountryFormat& cf, int32_t* out) {
   if (strnlen(text, 6) < 6) return -7;
   int order = cf.dateorder;
@@ -127,11 +129,14 @@ int atodate(const char* text, const char* pattern, void* out, int size) {
   const CountryFormat& cf = detail::country();
   int32_t date = 0;
   int r = by_pattern(text, pat, cf, &date);
-  if (r == -7) {
-    r = free_form(text, cf, &date);
-    if (r == -5) std::memcpy(out, &date, 4);
+  if (r >= 0) {
+    std::memcpy(out, &date, 4);
+  } else if (r == -7) {
+    // The free form writes the date also when it does not exist (as 0).
+    int32_t free_date = -1;
+    r = free_form(text, cf, &free_date);
+    if (free_date >= 0) std::memcpy(out, &free_date, 4);
   }
-  if (r >= 0) std::memcpy(out, &date, 4);
   return r;
 }
 

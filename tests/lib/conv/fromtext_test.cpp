@@ -134,6 +134,9 @@ TEST_F(FromTextTest, DatesInFreeForm) {
   int32_t out = 7;
   EXPECT_EQ(conv::atodate("02-30-1990", p, &out, 4), -5);
   EXPECT_EQ(out, 0);  // the free form writes the impossible date as 0
+  out = 7;
+  EXPECT_EQ(conv::atodate("25-Dex-87", p, &out, 4), -5);
+  EXPECT_EQ(out, 7);  // no month of that name: nothing is written
   EXPECT_EQ(conv::atodate("12/25/87"), 68659);
   EXPECT_EQ(conv::atodate("not a date"), 0);
 }
