@@ -301,6 +301,12 @@ TEST_F(FromTextTest, MoneyAndReals) {
   // 24 digits fit the digit buffer; moving the point past them does not.
   EXPECT_EQ(conv::atomoney("999999999999999999999999", "###", &m, 8), -3);
   EXPECT_EQ(conv::atoreal("999999999999999999999999", "###", &m, 8), 24);
+  // The moved text counts its point, not a zero put in front of it.
+  EXPECT_EQ(conv::atoreal(".12345678901234567890123", "###", &m, 8), 24);
+  EXPECT_DOUBLE_EQ(m, 0.12345678901234567890123);
+  EXPECT_EQ(conv::atomoney("123456789012345678901.23", "###", &m, 8), 24);
+  EXPECT_DOUBLE_EQ(m, 12345678901234567890123.0);
+  EXPECT_EQ(conv::atomoney("1234567890123456789012.3", "###", &m, 8), -3);
   EXPECT_EQ(conv::atomoney("12.34", "###", &m, 4), -3);
   EXPECT_EQ(conv::atoreal("12.34", "###", &m, 4), -3);
   EXPECT_DOUBLE_EQ(conv::atomoney("12.34"), 1234);
@@ -310,6 +316,8 @@ TEST_F(FromTextTest, MoneyAndReals) {
   EXPECT_DOUBLE_EQ(conv::atomoney("12,6"), 12.6);  // scale 0: the fraction stays
   EXPECT_DOUBLE_EQ(conv::atoreal("-1.234,5"), -1234.5);
   EXPECT_DOUBLE_EQ(conv::atomoney("1.234"), 1234);
+  EXPECT_EQ(conv::atomoney(",12345678901234567890123", "###", &m, 8), 24);
+  EXPECT_DOUBLE_EQ(m, 0.12345678901234567890123);
   EXPECT_EQ(conv::atolong("-1.234.567"), -1234567);
   int32_t v;
   EXPECT_EQ(conv::atolong("      -1.234.567", "-###,###,###,##0", &v, 4), 16);
