@@ -76,8 +76,7 @@ int scan(const char* text, const char* pic, detail::Out& o, bool* negative) {
     const bool direct = i + 1 == ps && pic[ps] != '\0';
     if (!escaped && c == '-') {
       if (direct) {
-        floating = true;
-        fill = ' ';
+        floating = true;  // nothing is read yet; the fill stays
       } else if (text[t] == '-') {
         neg = true;
         ++t;

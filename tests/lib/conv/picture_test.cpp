@@ -67,6 +67,9 @@ TEST_F(PictureTest, ScanTable) {
       {"5", "##0\\", true, 1, "5", 0},  // the broken picture matches nothing
       // fill is only passed before the first digit: "1 2" is not 12
       {"1 2", "###", true, 1, "1", 0},
+      // a floating sign leaves the fill of a literal before it
+      {"***5", "*-###", true, 4, "5.", 0},
+      {"**-55", "*-###", true, 5, "55.", 1},
   };
   for (const ScanCase& c : cases) check_scan(c);
 }
