@@ -65,10 +65,11 @@ char* name(char* q, const char (&s)[W], int len) {
 }  // namespace
 
 int datetoa(int32_t date, const char* pattern, char* buf, int size) {
-  if (pattern == nullptr) return -4;
-  for (int i = 0; pattern[i] != '\0'; ++i)
+  // The length first, then the date, then the sub-field.
+  for (int i = 0; pattern != nullptr && pattern[i] != '\0'; ++i)
     if (i == 40) return -4;  // longer than 40 characters
   if (date <= 0) return -5;
+  if (pattern == nullptr) return -4;
   const detail::Mdy mdy = detail::split_date(date);
   const int month = mdy.month, day = mdy.day, year = mdy.year;
   if (buf == nullptr || size < 0) return -3;

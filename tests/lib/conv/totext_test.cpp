@@ -65,6 +65,9 @@ TEST_F(ToTextTest, DatesByPattern) {
       {d2005, nullptr, 60, -4, nullptr},
       {0, "mm/dd/yy", 60, -5, nullptr},
       {-1, "mm/dd/yy", 60, -5, nullptr},
+      {0, "", 60, -5, nullptr},       // the date is judged before the sub-field
+      {0, nullptr, 60, -5, nullptr},
+      {0, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 60, -4, nullptr},  // 41
       // exactly size characters fit; one more does not
       {kXmas87, "mm/dd/yy", 8, 8, "12/25/87"},
       {kXmas87, "mm/dd/yy", 7, -3, nullptr},
@@ -127,6 +130,8 @@ TEST_F(ToTextTest, TimesByPattern) {
       {0, "HH:mm:ss", 60, -5, nullptr},
       {86401, "HH:mm:ss", 60, -5, nullptr},
       {-5, "HH:mm:ss", 60, -5, nullptr},
+      {0, ";", 60, -5, nullptr},
+      {0, nullptr, 60, -5, nullptr},
       {1, "HH:mm:ss", 8, 8, "00:00:00"},
       {1, "HH:mm:ss", 7, -3, nullptr},
   };
