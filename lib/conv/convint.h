@@ -111,6 +111,45 @@ inline Mdy split_date(int32_t date) {
           static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0))};  // year < 2^23
 }
 
+// Number pictures. A digit position is "#" or "0".
+inline bool is_position(char c) { return c == '#' || c == '0'; }
+
+// Whether the picture ends in a backslash that escapes nothing.
+inline bool lone_backslash(const char* pic) {
+  for (int i = 0; pic[i] != '\0'; ++i)
+    if (pic[i] == '\\' && pic[++i] == '\0') return true;
+  return false;
+}
+
+// Index of the first digit position of the picture (escaped characters
+// skipped), or its length when it has none. Not for a picture that ends in
+// a lone backslash.
+inline int first_position(const char* pic) {
+  int i = 0;
+  while (pic[i] != '\0' && !is_position(pic[i])) i += pic[i] == '\\' ? 2 : 1;
+  return i;
+}
+
+// Walks the prefix of a picture (the characters before its first digit
+// position ps), calling step(c, escaped, direct) for each: c is the
+// character (a backslash taken off), direct tells that it stands right
+// before the first digit position. A non-zero result of step ends the walk
+// and is returned.
+template <typename Step>
+inline int walk_prefix(const char* pic, int ps, Step step) {
+  for (int i = 0; i < ps; ++i) {
+    char c = pic[i];
+    bool escaped = false;
+    if (c == '\\') {
+      c = pic[++i];
+      escaped = true;
+    }
+    const int r = step(c, escaped, i + 1 == ps && pic[ps] != '\0');
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_alpha(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
