@@ -41,10 +41,10 @@ int by_pattern(const char* text, const char* pat, const CountryFormat& cf,
       } else {
         int idx;
         if (c == 'd')
-          idx = n == 3 ? detail::match_abbr(text + t, cf.dayabbr, 7, &len)
+          idx = n == 3 ? detail::match_name(text + t, cf.dayabbr, 7, &len)
                        : detail::match_name(text + t, cf.days, 7, &len);
         else
-          idx = n == 3 ? detail::match_abbr(text + t, cf.monabbr, 12, &len)
+          idx = n == 3 ? detail::match_name(text + t, cf.monabbr, 12, &len)
                        : detail::match_name(text + t, cf.months, 12, &len);
         if (idx < 0) return -7;
         t += len;
@@ -94,7 +94,7 @@ int free_form(const char* text, const CountryFormat& cf, int32_t* out) {
   if (detail::is_alpha(text[t])) {
     order = 1;
     int len;
-    const int idx = detail::match_abbr(text + t, cf.monabbr, 12, &len);
+    const int idx = detail::match_name(text + t, cf.monabbr, 12, &len);
     if (idx < 0) return -5;
     second = idx + 1;
     t += len;

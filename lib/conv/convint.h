@@ -182,9 +182,12 @@ inline int token_length(const char* p, char letter, int max) {
 
 // The first name of list (count names) that text starts with in full,
 // compared without regard to case: its index, or -1. Empty names never match.
-int match_name(const char* text, const char (*names)[20], int count,
+int match_list(const char* text, const char* names, int width, int count,
                int* length);
-int match_abbr(const char* text, const char (*names)[4], int count,
-               int* length);
+template <size_t W>
+int match_name(const char* text, const char (*names)[W], int count,
+               int* length) {
+  return match_list(text, names[0], static_cast<int>(W), count, length);
+}
 
 }  // namespace conv::detail

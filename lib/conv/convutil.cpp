@@ -60,24 +60,10 @@ bool Out::num(long v, int width, bool zero) {
   return true;
 }
 
-int match_name(const char* text, const char (*names)[20], int count,
+int match_list(const char* text, const char* names, int width, int count,
                int* length) {
   for (int i = 0; i < count; ++i) {
-    const char* w = names[i];
-    int n = 0;
-    while (w[n] != '\0' && lower(text[n]) == lower(w[n])) ++n;
-    if (n > 0 && w[n] == '\0') {
-      *length = n;
-      return i;
-    }
-  }
-  return -1;
-}
-
-int match_abbr(const char* text, const char (*names)[4], int count,
-               int* length) {
-  for (int i = 0; i < count; ++i) {
-    const char* w = names[i];
+    const char* w = names + i * width;
     int n = 0;
     while (w[n] != '\0' && lower(text[n]) == lower(w[n])) ++n;
     if (n > 0 && w[n] == '\0') {
