@@ -62,15 +62,11 @@ int by_pattern(const char* text, const char* pat, const CountryFormat& cf,
       year = v;
       year_given = true;
       t += k;
-    } else if (c == '\\') {
-      if (p[1] == '\0') return -4;
-      if (text[t] != p[1]) return -7;
-      ++t;
-      p += 2;
     } else {
-      if (text[t] != c) return -7;
+      const int n = detail::match_literal(p, text[t]);
+      if (n < 0) return n;
       ++t;
-      ++p;
+      p += n;
     }
   }
   const int32_t date = mdytodt(month, day, year);

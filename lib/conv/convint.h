@@ -172,6 +172,16 @@ inline int read_digits(const char* text, int max, int* value) {
   return n;
 }
 
+// Matches the literal that starts the pattern p (a backslash makes the
+// character after it one) against the text character t: the number of
+// pattern characters it takes (1 or 2), -4 for a backslash that ends the
+// pattern, -7 when the text character differs.
+inline int match_literal(const char* p, char t) {
+  const int n = p[0] == '\\' ? 2 : 1;
+  if (p[n - 1] == '\0') return -4;
+  return t == p[n - 1] ? n : -7;
+}
+
 // Length of the leading run of pattern characters, at most max, that equal
 // letter regardless of case; a blank ends the run.
 inline int token_length(const char* p, char letter, int max) {
