@@ -35,6 +35,16 @@ constexpr int kFieldMax = 51;
 // fmtfield does. Returns its length, or -1 when missing, empty or too long.
 int subfield(const char* text, int n, char* out);
 
+// The sub-field of a number picture for a value of the given sign (below,
+// equal to or above 0): 2 for negative values and 3 for zero, each falling
+// back to 1, and 1 for positive values. Copied into out as by subfield;
+// returns its length, or -1 when there is none.
+inline int sign_subfield(const char* picture, int sign, char* out) {
+  const int want = sign < 0 ? 2 : sign == 0 ? 3 : 1;
+  const int n = subfield(picture, want, out);
+  return n >= 0 || want == 1 ? n : subfield(picture, 1, out);
+}
+
 // A bounded output: at most cap characters, then the terminating NUL. Every
 // put reports false once the text would not fit, and nothing is written
 // past buf[cap].
@@ -73,6 +83,13 @@ struct Out {
 // of the decimal point counted from the first digit (0.d1d2... x 10^decpos).
 // Zero gives 15 "0"s and decpos 0. Not for infinities or NaN.
 void digits15(double v, char* digits, int* decpos);
+
+// What moneytoa and realtoa do first: pick the sub-field of the picture for
+// the value's sign into pic (kFieldMax + 1 bytes) and take the value's 15
+// significant digits. Returns 0, -4 when there is no such sub-field, -3 for
+// an infinity or NaN.
+int picture_digits(double value, const char* picture, char* pic, char* digits,
+                   int* decpos);
 
 // Calendar: leap years and days per month (month 1 to 12).
 inline bool leap_year(int y) {

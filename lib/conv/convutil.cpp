@@ -157,4 +157,13 @@ void digits15(double v, char* digits, int* decpos) {
   *decpos = exp10 + 1;
 }
 
+int picture_digits(double value, const char* picture, char* pic, char* digits,
+                   int* decpos) {
+  if (sign_subfield(picture, value < 0.0 ? -1 : value != 0.0, pic) < 0)
+    return -4;
+  if (!std::isfinite(value)) return -3;
+  digits15(value, digits, decpos);
+  return 0;
+}
+
 }  // namespace conv::detail
