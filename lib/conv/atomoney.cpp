@@ -47,19 +47,24 @@ int shifted_value(const char* digits, int shift, int negative, double* out) {
   return 0;
 }
 
-}  // namespace detail
-
-int atomoney(const char* text, const char* picture, void* out, int size) {
+int read_shifted(const char* text, const char* picture, int shift, void* out,
+                 int size) {
   char digits[25];
   int negative = 0;
   const int r = fscannum(text, picture, digits, sizeof digits, &negative, true);
   if (r < 0) return r;
   double v;
-  if (detail::shifted_value(digits, detail::country().scale, negative, &v) < 0)
-    return -3;
+  if (shifted_value(digits, shift, negative, &v) < 0) return -3;
   if (size != 8) return -3;
   std::memcpy(out, &v, 8);
   return r;
+}
+
+}  // namespace detail
+
+int atomoney(const char* text, const char* picture, void* out, int size) {
+  return detail::read_shifted(text, picture, detail::country().scale, out,
+                              size);
 }
 
 double atomoney(const char* text) {

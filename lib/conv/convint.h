@@ -106,6 +106,12 @@ inline int month_days(int y, int m) {
 // negated when negative is set. -3 when the text would pass 24 characters.
 int shifted_value(const char* digits, int shift, int negative, double* out);
 
+// atomoney and atoreal: the number that fscannum reads (a decimal point
+// allowed) with its point moved shift places, as a double in out (size must
+// be 8). Returns the characters used, or fscannum's code, or -3.
+int read_shifted(const char* text, const char* picture, int shift, void* out,
+                 int size);
+
 // Splits a positive date number (1 = 1 January 1800) into month, day and
 // year. The count is taken in 400-year eras of 146097 days, each starting
 // on 1 March so that the leap day ends its year: the day of the era gives
