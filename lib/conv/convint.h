@@ -91,6 +91,14 @@ void digits15(double v, char* digits, int* decpos);
 int picture_digits(double value, const char* picture, char* pic, char* digits,
                    int* decpos);
 
+// The one-argument number forms: the text written into buf without its
+// leading blanks, or failure when the conversion's result r is negative.
+inline const char* without_blanks(int r, const char* buf, const char* failure) {
+  if (r < 0) return failure;
+  while (*buf == ' ') ++buf;
+  return buf;
+}
+
 // Calendar: leap years and days per month (month 1 to 12).
 inline bool leap_year(int y) {
   return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;

@@ -26,11 +26,8 @@ int longtoa(int32_t value, const char* picture, char* buf, int size) {
 
 const char* longtoa(int32_t value) {
   static char buf[50];
-  if (longtoa(value, detail::country().integer, buf, sizeof buf) < 0)
-    return "0";
-  const char* p = buf;
-  while (*p == ' ') ++p;
-  return p;
+  return detail::without_blanks(
+      longtoa(value, detail::country().integer, buf, sizeof buf), buf, "0");
 }
 
 }  // namespace conv

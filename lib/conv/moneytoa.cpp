@@ -22,11 +22,8 @@ int moneytoa(double value, const char* picture, char* buf, int size,
 
 const char* moneytoa(double value) {
   static char buf[50];
-  if (moneytoa(value, detail::country().money, buf, sizeof buf, -1) < 0)
-    return "";
-  const char* p = buf;
-  while (*p == ' ') ++p;
-  return p;
+  return detail::without_blanks(
+      moneytoa(value, detail::country().money, buf, sizeof buf, -1), buf, "");
 }
 
 }  // namespace conv

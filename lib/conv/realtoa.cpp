@@ -37,11 +37,8 @@ int realtoa(double value, const char* picture, char* buf, int size,
 
 const char* realtoa(double value) {
   static char buf[50];
-  if (realtoa(value, detail::country().real, buf, sizeof buf, -1) < 0)
-    return "";
-  const char* p = buf;
-  while (*p == ' ') ++p;
-  return p;
+  return detail::without_blanks(
+      realtoa(value, detail::country().real, buf, sizeof buf, -1), buf, "");
 }
 
 }  // namespace conv
