@@ -53,18 +53,30 @@ struct DateCase {
   int m, d, y;  // expected date, when result >= 0
 };
 
-void check_dates(const DateCase* cases, size_t n) {
+// Reads each case's text by its pattern with read (atodate or atotime) and
+// checks the result and the output: want(c) on success, untouched on
+// failure except after the result `loose` (the free-form date reader
+// writes 0 for a date that does not exist).
+template <typename Case, typename Want>
+void check_reads(const Case* cases, size_t n,
+                 int (*read)(const char*, const char*, void*, int), Want want,
+                 int loose) {
   for (size_t i = 0; i < n; ++i) {
-    const DateCase& c = cases[i];
+    const Case& c = cases[i];
     int32_t out = -99;
-    const int r = conv::atodate(c.text, c.pattern, &out, 4);
+    const int r = read(c.text, c.pattern, &out, 4);
     EXPECT_EQ(r, c.result) << "'" << c.text << "' by " << (c.pattern ? c.pattern : "null");
     if (c.result >= 0) {
-      EXPECT_EQ(out, conv::mdytodt(c.m, c.d, c.y)) << "'" << c.text << "'";
-    } else if (c.result != -5) {
+      EXPECT_EQ(out, want(c)) << "'" << c.text << "'";
+    } else if (c.result != loose) {
       EXPECT_EQ(out, -99) << "written on failure: '" << c.text << "'";
     }
   }
+}
+
+void check_dates(const DateCase* cases, size_t n) {
+  check_reads(cases, n, conv::atodate,
+              [](const DateCase& c) { return conv::mdytodt(c.m, c.d, c.y); }, -5);
 }
 
 TEST_F(FromTextTest, DatesByPattern) {
@@ -161,13 +173,7 @@ struct TimeCase {
 };
 
 void check_times(const TimeCase* cases, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const TimeCase& c = cases[i];
-    int32_t out = -99;
-    const int r = conv::atotime(c.text, c.pattern, &out, 4);
-    EXPECT_EQ(r, c.result) << "'" << c.text << "' by " << (c.pattern ? c.pattern : "null");
-    EXPECT_EQ(out, c.result >= 0 ? c.time : -99) << "'" << c.text << "'";
-  }
+  check_reads(cases, n, conv::atotime, [](const TimeCase& c) { return c.time; }, 0);
 }
 
 TEST_F(FromTextTest, Times) {
