@@ -59,8 +59,16 @@ std::map<int32_t, std::vector<uint8_t>> contents(DataFile& d) {
   return out;
 }
 
+// Index blocks written through, so that each of their writes can fail
+// inside the operation that makes it.
+struct WriteThrough {
+  WriteThrough() { dx::index_cache().set_write_back(false); }
+  ~WriteThrough() { dx::index_cache().set_write_back(true); }
+};
+
 TEST_P(Faults, EveryFailingWriteLeavesFileAndIndexesAgreeing) {
   const Case c = GetParam();
+  WriteThrough through;
   for (int op = 0; op < 3; ++op) {
     for (int nth = 1;; ++nth) {
       DataFile d(spec(c.method, c.flags));
