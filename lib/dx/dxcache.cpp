@@ -39,7 +39,10 @@ struct PageCache::Impl {
   bool write_back;
   std::vector<Slot> slots;
   std::vector<uint8_t> data;
-  std::unordered_map<uint64_t, uint32_t> where;
+  // Open-addressing table from key to slot + 1 (0: empty), linear
+  // probing, at most half full.
+  std::vector<uint32_t> table;
+  uint64_t mask = 0;
   std::unordered_map<int, int64_t> sizes;
   int memo_fd = -1;         // the last size looked up
   int64_t memo_size = -1;
@@ -47,19 +50,57 @@ struct PageCache::Impl {
   size_t dirty = 0;
 
   Impl(int ps, size_t mp, bool wb) : page_size(ps), max_pages(mp), write_back(wb) {
-    where.reserve(mp * 2);
+    size_t cap = 16;
+    while (cap < mp * 2) cap *= 2;
+    table.assign(cap, 0);
+    mask = cap - 1;
     slots.reserve(mp);
   }
+
+  static uint64_t mix(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return k;
+  }
+
+  void table_put(uint64_t key, uint32_t slot) {
+    uint64_t i = mix(key) & mask;
+    while (table[i] != 0) i = (i + 1) & mask;
+    table[i] = slot + 1;
+  }
+
+  void table_erase(uint64_t key) {
+    uint64_t i = mix(key) & mask;
+    while (table[i] != 0 && slots[table[i] - 1].key != key) i = (i + 1) & mask;
+    if (table[i] == 0) return;
+    // Backward-shift deletion keeps every probe run unbroken.
+    uint64_t hole = i;
+    for (uint64_t j = (i + 1) & mask; table[j] != 0; j = (j + 1) & mask) {
+      uint64_t home = mix(slots[table[j] - 1].key) & mask;
+      bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+      if (!between) {
+        table[hole] = table[j];
+        hole = j;
+      }
+    }
+    table[hole] = 0;
+  }
+
+  void table_clear() { std::fill(table.begin(), table.end(), 0); }
 
   uint8_t* bytes(uint32_t slot) { return data.data() + static_cast<size_t>(slot) * page_size; }
 
   Slot* find(int fd, int64_t page, uint32_t* slot) {
-    auto it = where.find(key_of(fd, page));
-    if (it == where.end()) return nullptr;
-    Slot& s = slots[it->second];
-    if (s.fd != fd || s.page != page) return nullptr;
-    *slot = it->second;
-    return &s;
+    uint64_t key = key_of(fd, page);
+    for (uint64_t i = mix(key) & mask; table[i] != 0; i = (i + 1) & mask) {
+      Slot& s = slots[table[i] - 1];
+      if (s.key == key && s.fd == fd && s.page == page) {
+        *slot = table[i] - 1;
+        return &s;
+      }
+    }
+    return nullptr;
   }
 
   // Writes one changed page out; false (errno set) when that fails.
@@ -83,7 +124,7 @@ struct PageCache::Impl {
       s.dirty = false;
       --dirty;
     }
-    where.erase(s.key);
+    table_erase(s.key);
     s = Slot{};
   }
 
@@ -172,7 +213,7 @@ struct PageCache::Impl {
       n.page = page;
       n.key = key_of(fd, page);
       n.valid = static_cast<int>(r);
-      where[n.key] = slot;
+      table_put(n.key, slot);
       s = &n;
       if (write_back) {
         int64_t size = size_of(fd);
@@ -266,7 +307,7 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
         ns.page = pg;
         ns.key = key_of(fd, pg);
         ns.valid = ps;
-        impl_->where[ns.key] = slot;
+        impl_->table_put(ns.key, slot);
         s = &ns;
       } else if (s == nullptr) {
         int valid;
@@ -334,7 +375,7 @@ void PageCache::forget(int fd) {
 
 void PageCache::clear() {
   flush(-1);
-  impl_->where.clear();
+  impl_->table_clear();
   impl_->sizes.clear();
   impl_->memo_fd = -1;
   for (auto& s : impl_->slots) s = Impl::Slot{};
