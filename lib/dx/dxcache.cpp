@@ -39,68 +39,54 @@ struct PageCache::Impl {
   bool write_back;
   std::vector<Slot> slots;
   std::vector<uint8_t> data;
-  // Open-addressing table from key to slot + 1 (0: empty), linear
-  // probing, at most half full.
-  std::vector<uint32_t> table;
-  uint64_t mask = 0;
+  // Per handle, a direct map from page number to slot + 1 (0: not held):
+  // page numbers of our files are dense and small, so one array lookup
+  // replaces hashing. Pages beyond kMaxMapped are not cached.
+  static constexpr int64_t kMaxMapped = int64_t(1) << 24;
+  std::unordered_map<int, std::vector<uint32_t>> maps;
+  int map_fd = -1;
+  std::vector<uint32_t>* map_memo = nullptr;
   std::unordered_map<int, int64_t> sizes;
   int memo_fd = -1;         // the last size looked up
   int64_t memo_size = -1;
   size_t hand = 0;
   size_t dirty = 0;
 
-  Impl(int ps, size_t mp, bool wb) : page_size(ps), max_pages(mp), write_back(wb) {
-    size_t cap = 16;
-    while (cap < mp * 2) cap *= 2;
-    table.assign(cap, 0);
-    mask = cap - 1;
-    slots.reserve(mp);
-  }
+  Impl(int ps, size_t mp, bool wb) : page_size(ps), max_pages(mp), write_back(wb) { slots.reserve(mp); }
 
-  static uint64_t mix(uint64_t k) {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    return k;
-  }
-
-  void table_put(uint64_t key, uint32_t slot) {
-    uint64_t i = mix(key) & mask;
-    while (table[i] != 0) i = (i + 1) & mask;
-    table[i] = slot + 1;
-  }
-
-  void table_erase(uint64_t key) {
-    uint64_t i = mix(key) & mask;
-    while (table[i] != 0 && slots[table[i] - 1].key != key) i = (i + 1) & mask;
-    if (table[i] == 0) return;
-    // Backward-shift deletion keeps every probe run unbroken.
-    uint64_t hole = i;
-    for (uint64_t j = (i + 1) & mask; table[j] != 0; j = (j + 1) & mask) {
-      uint64_t home = mix(slots[table[j] - 1].key) & mask;
-      bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
-      if (!between) {
-        table[hole] = table[j];
-        hole = j;
-      }
+  std::vector<uint32_t>& map_of(int fd) {
+    if (fd != map_fd || map_memo == nullptr) {
+      map_memo = &maps[fd];
+      map_fd = fd;
     }
-    table[hole] = 0;
+    return *map_memo;
   }
 
-  void table_clear() { std::fill(table.begin(), table.end(), 0); }
+  void table_put(int fd, int64_t page, uint32_t slot) {
+    auto& m = map_of(fd);
+    if (static_cast<size_t>(page) >= m.size())
+      m.resize(std::max<size_t>(static_cast<size_t>(page) + 1, m.size() * 2), 0);
+    m[static_cast<size_t>(page)] = slot + 1;
+  }
+
+  void table_erase(int fd, int64_t page) {
+    auto& m = map_of(fd);
+    if (static_cast<size_t>(page) < m.size()) m[static_cast<size_t>(page)] = 0;
+  }
+
+  void table_clear() {
+    maps.clear();
+    map_fd = -1;
+    map_memo = nullptr;
+  }
 
   uint8_t* bytes(uint32_t slot) { return data.data() + static_cast<size_t>(slot) * page_size; }
 
   Slot* find(int fd, int64_t page, uint32_t* slot) {
-    uint64_t key = key_of(fd, page);
-    for (uint64_t i = mix(key) & mask; table[i] != 0; i = (i + 1) & mask) {
-      Slot& s = slots[table[i] - 1];
-      if (s.key == key && s.fd == fd && s.page == page) {
-        *slot = table[i] - 1;
-        return &s;
-      }
-    }
-    return nullptr;
+    auto& m = map_of(fd);
+    if (page < 0 || static_cast<size_t>(page) >= m.size() || m[static_cast<size_t>(page)] == 0) return nullptr;
+    *slot = m[static_cast<size_t>(page)] - 1;
+    return &slots[*slot];
   }
 
   // Writes one changed page out; false (errno set) when that fails.
@@ -124,7 +110,7 @@ struct PageCache::Impl {
       s.dirty = false;
       --dirty;
     }
-    table_erase(s.key);
+    table_erase(s.fd, s.page);
     s = Slot{};
   }
 
@@ -213,7 +199,7 @@ struct PageCache::Impl {
       n.page = page;
       n.key = key_of(fd, page);
       n.valid = static_cast<int>(r);
-      table_put(n.key, slot);
+      table_put(fd, page, slot);
       s = &n;
       if (write_back) {
         int64_t size = size_of(fd);
@@ -252,7 +238,8 @@ PageCache::PageCache(int page_size, size_t max_pages, bool write_back)
 PageCache::~PageCache() = default;
 
 long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
-  if (!g_enabled) return sys::file_read_at(fd, buf, n, offset);
+  if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped)
+    return sys::file_read_at(fd, buf, n, offset);
   auto* out = static_cast<uint8_t*>(buf);
   const int ps = impl_->page_size;
   size_t done = 0;
@@ -275,7 +262,7 @@ long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
 const uint8_t* PageCache::peek(int fd, int64_t offset, size_t n) {
   const int ps = impl_->page_size;
   int in = static_cast<int>(offset % ps);
-  if (!g_enabled || in + n > static_cast<size_t>(ps)) return nullptr;
+  if (!g_enabled || in + n > static_cast<size_t>(ps) || offset / ps >= Impl::kMaxMapped) return nullptr;
   int valid = 0;
   uint8_t* p = impl_->page(fd, offset / ps, &valid);
   if (p == nullptr || static_cast<size_t>(valid) < in + n) return nullptr;
@@ -283,7 +270,8 @@ const uint8_t* PageCache::peek(int fd, int64_t offset, size_t n) {
 }
 
 long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
-  if (!g_enabled) return sys::file_write_at(fd, buf, n, offset);
+  if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped)
+    return sys::file_write_at(fd, buf, n, offset);
   const int ps = impl_->page_size;
   int64_t first = offset / ps;
   int64_t last = n == 0 ? first : (offset + static_cast<int64_t>(n) - 1) / ps;
@@ -307,7 +295,7 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
         ns.page = pg;
         ns.key = key_of(fd, pg);
         ns.valid = ps;
-        impl_->table_put(ns.key, slot);
+        impl_->table_put(fd, pg, slot);
         s = &ns;
       } else if (s == nullptr) {
         int valid;
@@ -371,6 +359,9 @@ void PageCache::forget(int fd) {
   impl_->forget_size(fd);
   for (uint32_t i = 0; i < impl_->slots.size(); ++i)
     if (impl_->slots[i].used && impl_->slots[i].fd == fd) impl_->drop(i);
+  impl_->maps.erase(fd);
+  impl_->map_fd = -1;
+  impl_->map_memo = nullptr;
 }
 
 void PageCache::clear() {
