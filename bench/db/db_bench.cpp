@@ -327,13 +327,19 @@ void BM_SqliteScan(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * n);
 }
 
+// Loads run once per size (each makes its files anew); lookups and scans
+// repeat until the timing settles.
 void sizes(benchmark::internal::Benchmark* b) {
+  for (int n : {10000, 100000, 1000000}) b->Arg(n);
+  b->Unit(benchmark::kMillisecond)->MinTime(0.5);
+}
+void once(benchmark::internal::Benchmark* b) {
   for (int n : {10000, 100000, 1000000}) b->Arg(n);
   b->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
-BENCHMARK(BM_OurLoad)->Apply(sizes);
-BENCHMARK(BM_SqliteLoad)->Apply(sizes);
+BENCHMARK(BM_OurLoad)->Apply(once);
+BENCHMARK(BM_SqliteLoad)->Apply(once);
 BENCHMARK(BM_OurLookupKey)->Apply(sizes);
 BENCHMARK(BM_SqliteLookupKey)->Apply(sizes);
 BENCHMARK(BM_OurLookupName)->Apply(sizes);

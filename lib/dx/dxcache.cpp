@@ -269,6 +269,15 @@ const uint8_t* PageCache::peek(int fd, int64_t offset, size_t n) {
   return p + in;
 }
 
+void PageCache::prefetch(int fd, int64_t offset) {
+  const int ps = impl_->page_size;
+  if (!g_enabled || offset < 0 || offset / ps >= Impl::kMaxMapped) return;
+  uint32_t slot;
+  if (impl_->find(fd, offset / ps, &slot) == nullptr) return;
+  __builtin_prefetch(&impl_->slots[slot]);
+  __builtin_prefetch(impl_->bytes(slot) + offset % ps);
+}
+
 long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
   if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped)
     return sys::file_write_at(fd, buf, n, offset);

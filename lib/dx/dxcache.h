@@ -42,6 +42,9 @@ class PageCache {
   // The page's bytes at offset (which must lie in one page), valid until
   // the next call on this cache; nullptr when fewer than n bytes exist.
   const uint8_t* peek(int fd, int64_t offset, size_t n);
+  // Asks the processor to fetch the bytes at offset, when their page is
+  // held, so that a read of them soon does not wait on memory.
+  void prefetch(int fd, int64_t offset);
   // Writes the changed pages of fd (all handles for -1) to the file. 1, or
   // 0 with 1018 recorded when a write failed (those pages are dropped).
   int flush(int fd);
