@@ -236,13 +236,24 @@ void lite_load(sqlite3* db, const std::vector<int32_t>& ids) {
   exec(db, "COMMIT");
 }
 
-sqlite3* lite_loaded(int n) {
-  static std::map<int, sqlite3*> dbs;
-  auto it = dbs.find(n);
+// The loaded database per n; with `tuned`, a second connection given as
+// much page cache as our two caches together (128 MiB) and an exclusive
+// lock held across statements, so that it need not re-check the file.
+sqlite3* lite_loaded(int n, bool tuned = false) {
+  static std::map<std::pair<int, bool>, sqlite3*> dbs;
+  auto it = dbs.find({n, tuned});
   if (it != dbs.end()) return it->second;
-  sqlite3* db = lite_make(n);
-  lite_load(db, shuffled(n, 7));
-  dbs[n] = db;
+  sqlite3* db;
+  if (!tuned) {
+    db = lite_make(n);
+    lite_load(db, shuffled(n, 7));
+  } else {
+    (void)lite_loaded(n, false);
+    sqlite3_open(lite_path(n).c_str(), &db);
+    exec(db, "PRAGMA cache_size=-131072");
+    exec(db, "PRAGMA locking_mode=EXCLUSIVE");
+  }
+  dbs[{n, tuned}] = db;
   return db;
 }
 
@@ -261,7 +272,7 @@ void BM_SqliteLoad(benchmark::State& st) {
 
 void BM_SqliteLookupKey(benchmark::State& st) {
   int n = static_cast<int>(st.range(0));
-  sqlite3* db = lite_loaded(n);
+  sqlite3* db = lite_loaded(n, st.range(1) != 0);
   auto probe = shuffled(n, 11);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "SELECT id, name, fill FROM t WHERE id = ?", -1, &s, nullptr);
@@ -282,7 +293,7 @@ void BM_SqliteLookupKey(benchmark::State& st) {
 
 void BM_SqliteLookupName(benchmark::State& st) {
   int n = static_cast<int>(st.range(0));
-  sqlite3* db = lite_loaded(n);
+  sqlite3* db = lite_loaded(n, st.range(1) != 0);
   auto probe = shuffled(n, 13);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "SELECT id, name, fill FROM t WHERE name = ?", -1, &s, nullptr);
@@ -306,7 +317,7 @@ void BM_SqliteLookupName(benchmark::State& st) {
 
 void BM_SqliteScan(benchmark::State& st) {
   int n = static_cast<int>(st.range(0));
-  sqlite3* db = lite_loaded(n);
+  sqlite3* db = lite_loaded(n, st.range(1) != 0);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "SELECT id, name, fill FROM t ORDER BY id", -1, &s, nullptr);
   char row[63];
@@ -340,12 +351,20 @@ void once(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_OurLoad)->Apply(once);
 BENCHMARK(BM_SqliteLoad)->Apply(once);
+// SQLite as configured by default (tuned 0), and with a large cache and an
+// exclusive lock (tuned 1).
+void tuned(benchmark::internal::Benchmark* b) {
+  for (int t : {0, 1})
+    for (int n : {10000, 100000, 1000000}) b->Args({n, t});
+  b->ArgNames({"n", "tuned"})->Unit(benchmark::kMillisecond)->MinTime(0.5);
+}
+
 BENCHMARK(BM_OurLookupKey)->Apply(sizes);
-BENCHMARK(BM_SqliteLookupKey)->Apply(sizes);
+BENCHMARK(BM_SqliteLookupKey)->Apply(tuned);
 BENCHMARK(BM_OurLookupName)->Apply(sizes);
-BENCHMARK(BM_SqliteLookupName)->Apply(sizes);
+BENCHMARK(BM_SqliteLookupName)->Apply(tuned);
 BENCHMARK(BM_OurScan)->Apply(sizes);
-BENCHMARK(BM_SqliteScan)->Apply(sizes);
+BENCHMARK(BM_SqliteScan)->Apply(tuned);
 
 }  // namespace
 

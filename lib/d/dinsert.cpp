@@ -39,7 +39,8 @@ int32_t choose_sequential(FileControlBlock* f, std::vector<uint8_t>* old_control
   if (n < 0) return -1;
   n += 1;
   f->current_record = n;
-  if ((f->flags & kFlagReuse) == 0) return n;
+  // Without room for a link at the data offset no chain can be kept.
+  if ((f->flags & kFlagReuse) == 0 || f->data_offset + 4u > f->record_length) return n;
   if (dread(f, 0) == 0) return zero_control(f) ? n : -1;  // empty file: 1017 stays pending
   if (f->record_buffer[0] != kStatusActive) return n;
   std::vector<uint8_t> control = f->record_buffer;
