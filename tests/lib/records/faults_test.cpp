@@ -131,3 +131,26 @@ INSTANTIATE_TEST_SUITE_P(Methods, Faults,
                          });
 
 }  // namespace
+
+namespace {
+
+// With index blocks written back, a write that fails when they go to disk
+// loses no record: the data file holds them all, the check reports the
+// stale index, and rebuilding it from the data file repairs it.
+TEST(FaultsWriteBack, FailedIndexFlushLosesNoRecord) {
+  DataFile d(spec(kIndexed, 0));
+  for (int i = 1; i <= 300; ++i) ASSERT_GT(dinsert(rec(d, i, 1).data(), d.f()), 0);
+  sys::file_fault_reset();
+  sys::file_fault(sys::FileOp::Write, 1, ENOSPC);
+  EXPECT_EQ(dx::index_cache().flush(-1), 0);
+  sys::file_fault_reset();
+  EXPECT_EQ(derror(), derr::kIoError);
+  EXPECT_EQ(contents(d).size(), 300u);
+  EXPECT_FALSE(d.check().empty());
+  ASSERT_EQ(dxrebuild(d.f()), 1) << derrmsg();
+  EXPECT_TRUE(d.check().empty());
+  auto k = rec(d, 123, 0);
+  EXPECT_EQ(dfindk(k.data(), d.f()), 123);
+}
+
+}  // namespace
