@@ -10,7 +10,8 @@
 //   in the list of open files (newest first) and owns everything it points to
 //   except the PhysicalFile entries, which belong to the shared file table and
 //   are released by dpclose. After dclose the pointer is dangling; passing it
-//   again is caught (1008) because it is no longer in the open-file list.
+//   again is caught (1008) because it is no longer in the open-file list
+//   (as long as no later dopen has been given the same address).
 // - Failing routines return nullptr, 0 or -1 and record the error (derror.h).
 // - The byte and text helpers at the end work on caller-owned memory.
 #pragma once
@@ -138,7 +139,8 @@ int dclose(FileControlBlock* file);
 int32_t dblist(const char* const* names, FileControlBlock* file);
 
 // Selects the index used by the index-order finds. Returns the index's entry
-// size, or -1 (1025, 1026, 1027, 1008).
+// size, or -1 (1025, 1026, 1027, 1008). After 1025 or 1026 no index is
+// current (current_index -1, no key parts).
 int dseti(int index, FileControlBlock* file);
 
 // Makes index `index` current (no checks); returns its entry size.

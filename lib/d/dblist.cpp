@@ -16,7 +16,7 @@ int32_t dblist(const char* const* names, FileControlBlock* file) {
   }
   file->field_list.reset();
   size_t count = 0;
-  while (names[count] != nullptr) ++count;
+  while (names != nullptr && names[count] != nullptr) ++count;
   try {
     file->field_list.emplace();
     file->field_list->reserve(count);

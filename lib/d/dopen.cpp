@@ -81,6 +81,10 @@ bool build_key_lists(FileControlBlock& f) {
 }
 
 FileControlBlock* open_file(const char* path, const char* mode) {
+  if (path == nullptr) {
+    dseterr(derr::kCantOpen, nullptr, EINVAL);
+    return nullptr;
+  }
   int share;
   uint8_t access;
   switch (mode != nullptr ? mode[0] : '\0') {

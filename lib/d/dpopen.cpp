@@ -14,6 +14,11 @@
 #include <new>
 
 PhysicalFile* dpopen(const char* path, int share) {
+  if (path == nullptr) {
+    dseterr(derr::kCantOpen, nullptr, EINVAL);
+    errno = EINVAL;
+    return nullptr;
+  }
   std::string canonical;
   bool formed;
   try {

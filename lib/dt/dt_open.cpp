@@ -172,6 +172,10 @@ bool read_dictionary(int fd, Dictionary& dict) {
 namespace {
 
 Dictionary* open_dictionary(const char* name, const char* mode) {
+  if (name == nullptr) {
+    dseterr(derr::kCantOpen, nullptr, EINVAL);
+    return nullptr;
+  }
   size_t name_length = std::strlen(name);
   if (name_length + 2 >= 256) {
     dseterr(derr::kNoDictionaryMemory);

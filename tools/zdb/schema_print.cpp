@@ -34,7 +34,7 @@ std::string field_line(const FieldEntry& f, const Layout& layout, size_t name_wi
 std::string key_line(const char* keyword, const IndexRecord& r, const Dictionary& dict) {
   std::string line = keyword;
   for (int16_t number : r) {
-    if (number < 1) break;
+    if (number < 1 || static_cast<size_t>(number) > dict.fields.size()) break;
     const FieldEntry& f = dict.fields[static_cast<size_t>(number) - 1];
     line += " ";
     line.append(f.name, strnlen(f.name, sizeof f.name));

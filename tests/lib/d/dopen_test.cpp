@@ -130,6 +130,14 @@ TEST_F(DopenTest, UnknownModeGives1005WithTheModeText) {
   EXPECT_STREQ(derrmsg(), "invalid file access mode `'");
 }
 
+TEST_F(DopenTest, AbsentPathGives1002) {
+  EXPECT_EQ(dopen(nullptr, "r"), nullptr);
+  EXPECT_EQ(derror(), 1002);
+  EXPECT_STREQ(derrmsg(), "can't open `' [Invalid argument]");
+  EXPECT_EQ(dt_open(nullptr, "r"), nullptr);
+  EXPECT_EQ(derror(), 1002);
+}
+
 TEST_F(DopenTest, MissingDataFileGives1002) {
   std::string p = path("none");
   EXPECT_EQ(dopen(p.c_str(), "r"), nullptr);
