@@ -161,8 +161,8 @@ class Walker {
     return true;
   }
 
-  bool sort_spec(int pos) {
-    mark(check_, pos, CodeRegion::SortSpec);
+  bool sort_list(int pos) {
+    mark(check_, pos, CodeRegion::SortList);
     for (;;) {
       int16_t kind, order;
       if (!take(v_, &pos, &kind, check_, "sort specification runs past the end of the code")) return false;
@@ -189,7 +189,7 @@ class Walker {
       if (!scan_expression(v_, condition, &end, check_)) return false;
     }
     if (tree != 0 && !condition_tree(tree)) return false;
-    if (sort != 0 && !sort_spec(sort)) return false;
+    if (sort != 0 && !sort_list(sort)) return false;
     return true;
   }
 

@@ -28,7 +28,7 @@ struct CodeView {
 CodeView code_view(const ReportImage& image);
 
 // What was found at a code index by the walk (used by the disassembler).
-enum class CodeRegion : uint8_t { None, Statement, Expression, TreeNode, SortSpec };
+enum class CodeRegion : uint8_t { None, Statement, Expression, TreeNode, SortList };
 
 struct CodeCheck {
   bool ok = true;

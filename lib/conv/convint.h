@@ -4,6 +4,7 @@
 
 #include "conv/conv.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace conv::detail {
@@ -12,6 +13,15 @@ namespace conv::detail {
 // code reads settings here directly instead of through the copying
 // accessors; the set does not change while a conversion runs.
 const CountryFormat& country();
+
+// Lengths of the current set's names (valid with the set that country()
+// returned last).
+struct NameLengths {
+  uint8_t months[12], monabbr[12], days[7], dayabbr[7];
+};
+const NameLengths& name_lengths();
+// The current set and the lengths of its names in one call.
+const CountryFormat& country(const NameLengths** lengths);
 
 // The accessors' shared result area: a copy of one text, or of a list of
 // texts with an array of pointers to them. Valid until the next call.
@@ -44,6 +54,14 @@ struct Out {
   }
   // Decimal value, zero-padded (zero) or blank-padded to width.
   bool num(long v, int width, bool zero);
+  // A value from 0 to 99 in two places ("%02d" or "%2d"); others as num.
+  bool two(int v, bool zero) {
+    if (v < 0 || v > 99) return num(v, 2, zero);
+    if (len + 2 > cap) return false;
+    buf[len++] = v >= 10 ? static_cast<char>('0' + v / 10) : zero ? '0' : ' ';
+    buf[len++] = static_cast<char>('0' + v % 10);
+    return true;
+  }
   int finish() {
     buf[len] = '\0';
     return len;
@@ -60,17 +78,38 @@ void digits15(double v, char* digits, int* decpos);
 inline bool leap_year(int y) {
   return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
+inline constexpr int kMonthDays[13] = {0, 31, 28, 31, 30, 31, 30,
+                                        31, 31, 30, 31, 30, 31};
 inline int month_days(int y, int m) {
-  static constexpr int kDays[2][13] = {
-      {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-      {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
-  return kDays[leap_year(y) ? 1 : 0][m];
+  return m == 2 && leap_year(y) ? 29 : kMonthDays[m];
 }
 
 // The number in digits (decimal digits and at most one ".") with its point
 // moved shift places to the right (left when negative), as a double,
 // negated when negative is set. -3 when the text would pass 24 characters.
 int shifted_value(const char* digits, int shift, int negative, double* out);
+
+// Splits a positive date number (1 = 1 January 1800) into month, day and
+// year. The count is taken in 400-year eras of 146097 days, each starting
+// on 1 March so that the leap day ends its year: the day of the era gives
+// the year of the era, then the day of that (March-based) year the month.
+struct Mdy {
+  int month, day, year;
+};
+inline Mdy split_date(int32_t date) {
+  // Days from 1 March of the year 0 (proleptic Gregorian) to 31 December
+  // 1799; every positive date number plus this fits in 32 unsigned bits.
+  constexpr uint32_t kEpoch = 657376;
+  const uint32_t z = static_cast<uint32_t>(date) + kEpoch;
+  const uint32_t era = z / 146097;
+  const uint32_t doe = z - era * 146097;                                // 0 .. 146096
+  const uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // 0 .. 399
+  const uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);         // 0 .. 365
+  const uint32_t mp = (5 * doy + 2) / 153;                              // 0 = March
+  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {m, static_cast<int>(doy - (153 * mp + 2) / 5 + 1),
+          static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0))};  // year < 2^23
+}
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_alpha(char c) {

@@ -125,38 +125,56 @@ void digits15(double v, char* digits, int* decpos) {
     *decpos = 0;
     return;
   }
-  // to_chars rounds exactly, but ties to even; a value that lies exactly
-  // half-way at the 16th digit is rounded away from zero here instead.
+  // Whole numbers of up to 15 digits (money in units, mostly) are exact.
+  if (v < 1e15 && v == std::floor(v)) {
+    uint64_t u = static_cast<uint64_t>(v);
+    char tmp[16];
+    int n = 0;
+    while (u != 0) {
+      tmp[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    }
+    for (int i = 0; i < n; ++i) digits[i] = tmp[n - 1 - i];
+    std::memset(digits + n, '0', 15 - n);
+    digits[15] = '\0';
+    *decpos = n;
+    return;
+  }
+  // 16 correctly rounded digits decide the 15-digit rounding unless the
+  // 16th is a 5: then the value may lie just below, just above or exactly
+  // half-way (rounded away from zero here; to_chars would round to even).
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 15);
   *r.ptr = '\0';
   // buf: d.ddddddddddddddde[+-]xx
   int exp10 = std::atoi(buf + 18);
+  digits[0] = buf[0];
+  std::memcpy(digits + 1, buf + 2, 14);
+  digits[15] = '\0';
+  bool up = buf[16] > '5';
   if (buf[16] == '5') {
     uint64_t d = static_cast<uint64_t>(buf[0] - '0');
     for (int i = 2; i <= 16; ++i) d = d * 10 + static_cast<uint64_t>(buf[i] - '0');
     if (exactly(v, d, exp10 - 15)) {
+      up = true;
+    } else {
+      r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+      *r.ptr = '\0';
+      exp10 = std::atoi(buf + 17);
       digits[0] = buf[0];
       std::memcpy(digits + 1, buf + 2, 14);
-      int i = 14;
-      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-      if (i >= 0) {
-        ++digits[i];
-      } else {
-        digits[0] = '1';
-        ++exp10;
-      }
-      digits[15] = '\0';
-      *decpos = exp10 + 1;
-      return;
     }
   }
-  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-  *r.ptr = '\0';
-  exp10 = std::atoi(buf + 17);
-  digits[0] = buf[0];
-  std::memcpy(digits + 1, buf + 2, 14);
-  digits[15] = '\0';
+  if (up) {
+    int i = 14;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits[0] = '1';
+      ++exp10;
+    }
+  }
   *decpos = exp10 + 1;
 }
 

@@ -12,46 +12,127 @@
 #include "conv/convint.h"
 
 namespace conv {
+namespace {
+
+// Writers into an area that has room: each pattern character yields at
+// most 5 (a 19-character name per 4 pattern characters, 7 year digits per
+// 2), so a pattern of at most 40 characters at most 200.
+inline char* two(char* q, int v, bool zero) {
+  q[0] = static_cast<char>(zero || v >= 10 ? '0' + v / 10 : ' ');
+  q[1] = static_cast<char>('0' + v % 10);
+  return q + 2;
+}
+
+// The two-digit year (0 to 99) or a whole year of four digits, without a
+// branch on which it is: four digits are written, two or four kept.
+inline char* short_year(char* q, int yy) {
+  const bool whole = yy >= 100;
+  const int v = whole ? yy : yy * 100;
+  q[0] = static_cast<char>('0' + v / 1000);
+  q[1] = static_cast<char>('0' + v / 100 % 10);
+  q[2] = static_cast<char>('0' + v / 10 % 10);
+  q[3] = static_cast<char>('0' + v % 10);
+  return q + (whole ? 4 : 2);
+}
+
+inline char* number(char* q, int v, int width) {
+  if (v >= 1000 && v <= 9999) {
+    q[0] = static_cast<char>('0' + v / 1000);
+    q[1] = static_cast<char>('0' + v / 100 % 10);
+    q[2] = static_cast<char>('0' + v / 10 % 10);
+    q[3] = static_cast<char>('0' + v % 10);
+    return q + 4;
+  }
+  char tmp[12];
+  int n = 0;
+  do {
+    tmp[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (int i = n; i < width; ++i) *q++ = '0';
+  while (n > 0) *q++ = tmp[--n];
+  return q;
+}
+
+// A name of its field's width, copied whole (the area has room to spare)
+// and then cut to its length.
+template <size_t W>
+char* name(char* q, const char (&s)[W], int len) {
+  std::memcpy(q, s, W);
+  return q + len;
+}
+
+}  // namespace
 
 int datetoa(int32_t date, const char* pattern, char* buf, int size) {
-  if (pattern == nullptr || strnlen(pattern, 41) > 40) return -4;
-  int month, day, year;
-  if (dttomdy(date, &month, &day, &year) == 0) return -5;
+  if (pattern == nullptr) return -4;
+  for (int i = 0; pattern[i] != '\0'; ++i)
+    if (i == 40) return -4;  // longer than 40 characters
+  if (date <= 0) return -5;
+  const detail::Mdy mdy = detail::split_date(date);
+  const int month = mdy.month, day = mdy.day, year = mdy.year;
   if (buf == nullptr || size < 0) return -3;
   const int yy = (year >= 1900 && year <= 1999) ? year - 1900 : year;
-  const int weekday = static_cast<int>((date + 2) % 7);
-  char pat[detail::kFieldMax + 1];
-  if (detail::subfield(pattern, 1, pat) < 0) return -4;
-  const CountryFormat& cf = detail::country();
+  const int weekday = (date % 7 + 2) % 7;  // (date + 2) mod 7, without overflow
+  // Sub-field 1, walked in place: it ends at the first ";" that no
+  // backslash escapes (the pattern is at most 40 characters, so it always
+  // fits the sub-field limit).
+  if (pattern[0] == '\0' || pattern[0] == ';') return -4;
+  const detail::NameLengths* lengths;
+  const CountryFormat& cf = detail::country(&lengths);
+  const detail::NameLengths& nl = *lengths;
 
-  detail::Out o{buf, size};
-  for (const char* p = pat; *p != '\0';) {
-    const char c = *p;
-    bool ok;
-    if (c == 'd' || c == 'm' || c == 'y') {
-      const int n = detail::token_length(p, c, 4);
-      p += n;
-      if (c == 'd') {
-        if (n <= 2) ok = o.num(day, 2, n == 2);
-        else ok = o.puts(n == 3 ? cf.dayabbr[weekday] : cf.days[weekday]);
-      } else if (c == 'm') {
-        if (n <= 2) ok = o.num(month, 2, n == 2);
-        else ok = o.puts(n == 3 ? cf.monabbr[month - 1] : cf.months[month - 1]);
+  // Each step of the walk writes at most 20 bytes (a name field copied
+  // whole). Walk into the caller's buffer while it has that much room left;
+  // a text that comes near its end is walked again in a scratch area.
+  constexpr int kStep = 20;
+  constexpr int kNoRoom = -100;
+  auto walk = [&](char* const out, const char* const end) -> int {
+    char* q = out;
+    for (const char* p = pattern; *p != '\0' && *p != ';';) {
+      if (end - q < kStep) return kNoRoom;
+      const char c = *p;
+      if (c == 'd' || c == 'm' || c == 'y') {
+        const int n = detail::token_length(p, c, 4);
+        p += n;
+        if (c == 'd') {
+          if (n <= 2) q = two(q, day, n == 2);
+          else if (n == 3) q = name(q, cf.dayabbr[weekday], nl.dayabbr[weekday]);
+          else q = name(q, cf.days[weekday], nl.days[weekday]);
+        } else if (c == 'm') {
+          if (n <= 2) q = two(q, month, n == 2);
+          else if (n == 3) q = name(q, cf.monabbr[month - 1], nl.monabbr[month - 1]);
+          else q = name(q, cf.months[month - 1], nl.months[month - 1]);
+        } else if (n == 2) {
+          q = yy < 10000 ? short_year(q, yy) : number(q, yy, 2);
+        } else if (n == 4) {
+          q = number(q, year, 4);
+        } else {
+          // A bad token after the text has outgrown size reports the size.
+          return q - out > size ? -3 : -4;
+        }
+      } else if (c == '\\') {
+        if (p[1] == '\0') return q - out > size ? -3 : -4;
+        *q++ = p[1];
+        p += 2;
       } else {
-        if (n == 1 || n == 3) return -4;
-        ok = n == 2 ? o.num(yy, 2, true) : o.num(year, 4, true);
+        *q++ = c;
+        ++p;
       }
-    } else if (c == '\\') {
-      if (p[1] == '\0') return -4;
-      ok = o.put(p[1]);
-      p += 2;
-    } else {
-      ok = o.put(c);
-      ++p;
     }
-    if (!ok) return -3;
+    return static_cast<int>(q - out);
+  };
+  int len = walk(buf, buf + size + 1);
+  if (len == kNoRoom) {
+    char scratch[200 + kStep];
+    len = walk(scratch, scratch + sizeof scratch);
+    if (len > size) return -3;
+    if (len > 0) std::memcpy(buf, scratch, len);
   }
-  return o.finish();
+  if (len < 0) return len;
+  if (len > size) return -3;
+  buf[len] = '\0';
+  return len;
 }
 
 const char* datetoa(int32_t date) {

@@ -12,18 +12,45 @@ namespace {
 
 struct CountryState {
   CountryFormat current{};
+  detail::NameLengths lengths{};
   bool selected = false;
   bool from_file = false;  // the current set came from the country file
   bool initialised = false;
 };
 
+// The lengths of the current set's names, kept beside it for the writers.
+void measure(CountryState& s) {
+  const CountryFormat& f = s.current;
+  for (int i = 0; i < 12; ++i) {
+    s.lengths.months[i] = static_cast<uint8_t>(strnlen(f.months[i], 19));
+    s.lengths.monabbr[i] = static_cast<uint8_t>(strnlen(f.monabbr[i], 3));
+  }
+  for (int i = 0; i < 7; ++i) {
+    s.lengths.days[i] = static_cast<uint8_t>(strnlen(f.days[i], 19));
+    s.lengths.dayabbr[i] = static_cast<uint8_t>(strnlen(f.dayabbr[i], 3));
+  }
+}
+
+void make_current(CountryState& s, const CountryFormat& f) {
+  s.current = f;
+  measure(s);
+}
+
 CountryState& state() {
   static CountryState s;
   if (!s.initialised) {
-    fcload("01", &s.current);
+    CountryFormat first;
+    fcload("01", &first);
+    make_current(s, first);
     s.initialised = true;
   }
   return s;
+}
+
+CountryFormat set_one() {
+  CountryFormat f;
+  fcload("01", &f);
+  return f;
 }
 
 }  // namespace
@@ -40,12 +67,12 @@ int fcountry(const char* code) {
     // A failed file lookup reuses the record area, so a set that came from
     // the file is gone: built-in set 1 takes its place.
     if (!builtin && s.from_file) {
-      fcload("01", &s.current);
+      make_current(s, set_one());
       s.from_file = false;
     }
     return -2;
   }
-  s.current = found;
+  make_current(s, found);
   s.from_file = !builtin;
   s.selected = true;
   return 0;
@@ -53,7 +80,7 @@ int fcountry(const char* code) {
 
 void fcreset() {
   CountryState& s = state();
-  fcload("01", &s.current);
+  make_current(s, set_one());
   s.selected = false;
   s.from_file = false;
 }
@@ -63,6 +90,15 @@ namespace detail {
 const CountryFormat& country() {
   CountryState& s = state();
   if (!s.selected) fcountry(nullptr);
+  return s.current;
+}
+
+const NameLengths& name_lengths() { return state().lengths; }
+
+const CountryFormat& country(const NameLengths** lengths) {
+  CountryState& s = state();
+  if (!s.selected) fcountry(nullptr);
+  *lengths = &s.lengths;
   return s.current;
 }
 

@@ -170,7 +170,6 @@ class Assembler {
   };
 
   void check_name(const std::string& name) {
-    if (name.empty()) fail("empty name");
     if (name.size() > 16) fail("name longer than 16 characters: " + name);
   }
 
@@ -404,7 +403,7 @@ class Assembler {
   }
 
   int16_t var_ref_or_none(const Token& t) {
-    if (t.text == "-1" || t.text == "none") return -1;
+    if (!t.quoted && (t.text == "-1" || t.text == "none")) return -1;
     return static_cast<int16_t>(ref(t, var_names_, "var"));
   }
 
@@ -440,8 +439,8 @@ class Assembler {
   void emit(int16_t w) { m_.code.push_back(w); }
 
   void emit_target(const Token& t) {
-    if (auto v = parse_long(t.text)) {
-      emit(static_cast<int16_t>(*v));
+    if (parse_long(t.text)) {
+      emit(word(t));
       return;
     }
     fixups_.push_back({m_.code.size(), t.text, line_no_});
@@ -553,7 +552,7 @@ class Assembler {
     if (what == kBreakFields) field_list(c);
   }
 
-  void sort_spec(Cursor& c) {
+  void sort_list(Cursor& c) {
     while (!c.done()) {
       const Token& kind = next(c, "sort key");
       int16_t code = named_word(kind, {{"var", 51}, {"elem", 52}});
@@ -599,8 +598,14 @@ class Assembler {
         bool named = false;
         for (const PrintKindInfo& k : kPrintKinds)
           if (t.text == k.mnemonic) { kind = static_cast<int16_t>(k.kind); named = true; }
-        emit(named ? kind : word(t));
-        while (!c.done()) expression(c);
+        if (!named) kind = word(t);
+        emit(kind);
+        int given = 0;
+        for (; !c.done(); ++given) expression(c);
+        const PrintKindInfo* info = print_kind_info(kind);
+        if (info && given != info->expressions)
+          fail("print " + std::string(info->mnemonic) + " takes " + std::to_string(info->expressions) +
+               " expression(s), not " + std::to_string(given));
         break;
       }
       case Layout::Check:
@@ -665,7 +670,7 @@ class Assembler {
         fail("leaf kind must be const, var or str");
       }
     } else if (kw == ".sort") {
-      sort_spec(c);
+      sort_list(c);
     } else {
       const StatementInfo* info = nullptr;
       for (const StatementInfo& s : kStatements)

@@ -117,7 +117,7 @@ class Lister {
         case CodeRegion::Statement: statement(c, scratch); break;
         case CodeRegion::Expression: expression(c, scratch); break;
         case CodeRegion::TreeNode: tree_node(c, scratch); break;
-        case CodeRegion::SortSpec: sort_spec(c, scratch); break;
+        case CodeRegion::SortList: sort_list(c, scratch); break;
         case CodeRegion::None: c.pos = i + 1; break;
       }
       if (c.ok && c.pos > i) length = c.pos - i;
@@ -136,7 +136,7 @@ class Lister {
       case CodeRegion::Statement: statement(c, text); break;
       case CodeRegion::Expression: text = ".expr"; expression(c, text); break;
       case CodeRegion::TreeNode: tree_node(c, text); break;
-      case CodeRegion::SortSpec: sort_spec(c, text); break;
+      case CodeRegion::SortList: sort_list(c, text); break;
       case CodeRegion::None: text = ".word " + std::to_string(v_.code[item.start]); break;
     }
     return text;
@@ -271,7 +271,7 @@ class Lister {
     }
   }
 
-  void sort_spec(Cursor& c, std::string& out) {
+  void sort_list(Cursor& c, std::string& out) {
     out = ".sort";
     for (;;) {
       int16_t kind = take(c);

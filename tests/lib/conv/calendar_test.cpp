@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,6 @@ int64_t civil_days(int64_t y, int m, int d) {
   const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
   const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe;
-}
-
-void civil_from(int64_t z, int64_t* y, int* m, int* d) {
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = yoe + era * 400 + (*m <= 2);
 }
 
 const int64_t kEpoch = civil_days(1800, 1, 1) - 1;  // date number 0
@@ -94,21 +84,43 @@ TEST(CalendarTest, EveryDayOfTheSupportedYears) {
   EXPECT_EQ(date, 109573);
 }
 
-// Beyond 2099 only dttomdy applies: random date numbers over the whole
-// positive range, and the largest ones.
+// Beyond 2099 only dttomdy applies. The Gregorian calendar repeats every
+// 400 years (146097 days), so one walk over the days of 1800 to 2199 gives
+// the month, day and year of any date number.
+struct Ymd {
+  int16_t y;
+  int8_t m, d;
+};
+
+const std::vector<Ymd>& four_centuries() {
+  static const std::vector<Ymd> table = [] {
+    static const int kLen[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    std::vector<Ymd> t;
+    for (int y = 1800; y < 2200; ++y) {
+      const bool leap = y % 400 == 0 || (y % 4 == 0 && y % 100 != 0);
+      for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= kLen[m] + (m == 2 && leap ? 1 : 0); ++d)
+          t.push_back({static_cast<int16_t>(y), static_cast<int8_t>(m), static_cast<int8_t>(d)});
+    }
+    return t;
+  }();
+  return table;
+}
+
 TEST(CalendarTest, SplitOverTheWholeRange) {
+  const std::vector<Ymd>& table = four_centuries();
+  ASSERT_EQ(table.size(), 146097u);
   const uint32_t seed = 20261222;
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int32_t> any(1, INT32_MAX);
   auto check = [&](int32_t date) {
-    int64_t y;
-    int m, d;
-    civil_from(date + kEpoch, &y, &m, &d);
+    const Ymd& e = table[(date - 1) % 146097];
+    const int64_t y = e.y + 400 * static_cast<int64_t>((date - 1) / 146097);
     int mm, dd, yy;
     ASSERT_EQ(conv::dttomdy(date, &mm, &dd, &yy), 1);
     ASSERT_EQ(yy, y) << "date " << date << " seed " << seed;
-    ASSERT_EQ(mm, m) << "date " << date << " seed " << seed;
-    ASSERT_EQ(dd, d) << "date " << date << " seed " << seed;
+    ASSERT_EQ(mm, e.m) << "date " << date << " seed " << seed;
+    ASSERT_EQ(dd, e.d) << "date " << date << " seed " << seed;
   };
   for (int i = 0; i < 200000; ++i) check(any(rng));
   for (int32_t date = INT32_MAX; date > INT32_MAX - 1000; --date) check(date);

@@ -65,6 +65,8 @@ TEST_F(PictureTest, ScanTable) {
       {"", "###", true, 0, "", 0},
       {"12", nullptr, true, 2, "12", 0},
       {"5", "##0\\", true, 1, "5", 0},  // the broken picture matches nothing
+      // fill is only passed before the first digit: "1 2" is not 12
+      {"1 2", "###", true, 1, "1", 0},
   };
   for (const ScanCase& c : cases) check_scan(c);
 }

@@ -1,0 +1,53 @@
+// zar_run: the end-to-end harness. It assembles zasm text, lays out files in
+// a fresh temporary directory and runs the real zar binary there with a
+// controlled environment (TMPDIR, TESRA, COUNTRY, TZ, HOME, PATH), capturing
+// its whole standard output, error output and exit status.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or 128 + signal number
+};
+
+class ZarSandbox {
+ public:
+  ZarSandbox();
+  ~ZarSandbox();
+  ZarSandbox(const ZarSandbox&) = delete;
+  ZarSandbox& operator=(const ZarSandbox&) = delete;
+
+  const std::string& dir() const { return work_; }
+  std::string path(const std::string& name) const { return work_ + "/" + name; }
+
+  // Extra or changed environment variables for the runs.
+  void set_env(const std::string& name, const std::string& value) { env_[name] = value; }
+
+  void write_file(const std::string& name, const std::vector<uint8_t>& bytes) const;
+  void write_text(const std::string& name, const std::string& text) const;
+  bool exists(const std::string& name) const;
+  std::string read_text(const std::string& name) const;
+
+  // Assembles text into the named report file; fails the test on errors.
+  std::vector<uint8_t> assemble(const std::string& name, const std::string& zasm_text) const;
+
+  // Runs zar with these arguments (argv[1]...) in the sandbox directory.
+  RunResult run(const std::vector<std::string>& args, const std::string& input = "") const;
+
+  // Starts zar without waiting; returns its process id.
+  int start(const std::vector<std::string>& args, bool ignore_interrupt = false) const;
+  // Waits up to timeout_ms for the process; false when it is still running.
+  bool wait(int pid, int timeout_ms, RunResult* result) const;
+
+ private:
+  std::vector<std::string> environment() const;
+  std::string base_, work_;
+  std::map<std::string, std::string> env_;
+};
+
+// The path of the built zar executable.
+std::string zar_executable();
