@@ -269,6 +269,20 @@ const uint8_t* PageCache::peek(int fd, int64_t offset, size_t n) {
   return p + in;
 }
 
+uint8_t* PageCache::modify(int fd, int64_t offset) {
+  const int ps = impl_->page_size;
+  if (!g_enabled || !impl_->write_back || offset % ps != 0 || offset / ps >= Impl::kMaxMapped) return nullptr;
+  uint32_t slot;
+  Impl::Slot* s = impl_->find(fd, offset / ps, &slot);
+  if (s == nullptr || s->valid != ps) return nullptr;
+  s->ref = true;
+  if (!s->dirty) {
+    s->dirty = true;
+    ++impl_->dirty;
+  }
+  return impl_->bytes(slot);
+}
+
 void PageCache::prefetch(int fd, int64_t offset) {
   const int ps = impl_->page_size;
   if (!g_enabled || offset < 0 || offset / ps >= Impl::kMaxMapped) return;

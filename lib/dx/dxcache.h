@@ -42,6 +42,10 @@ class PageCache {
   // The page's bytes at offset (which must lie in one page), valid until
   // the next call on this cache; nullptr when fewer than n bytes exist.
   const uint8_t* peek(int fd, int64_t offset, size_t n);
+  // The bytes of a held, whole page at offset, made writable and marked
+  // changed, for a caller that changes them in place; nullptr when the
+  // cache writes through or does not hold the whole page (write() then).
+  uint8_t* modify(int fd, int64_t offset);
   // Asks the processor to fetch the bytes at offset, when their page is
   // held, so that a read of them soon does not wait on memory.
   void prefetch(int fd, int64_t offset);
