@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <unordered_map>
 #include <vector>
 
@@ -38,7 +39,13 @@ struct PageCache::Impl {
   size_t max_pages;
   bool write_back;
   std::vector<Slot> slots;
-  std::vector<uint8_t> data;
+  // The page bytes: one region reserved for max_pages at once (the system
+  // gives memory only as pages are touched), so it never moves, asked for
+  // in huge pages where the system has them: a cache of this size is read
+  // at random, and small pages would cost a translation miss per access.
+  uint8_t* data = nullptr;
+  size_t data_bytes = 0;
+  std::vector<uint8_t> fallback;
   // Per handle, a direct map from page number to slot + 1 (0: not held):
   // page numbers of our files are dense and small, so one array lookup
   // replaces hashing. Pages beyond kMaxMapped are not cached.
@@ -52,7 +59,23 @@ struct PageCache::Impl {
   size_t hand = 0;
   size_t dirty = 0;
 
-  Impl(int ps, size_t mp, bool wb) : page_size(ps), max_pages(mp), write_back(wb) { slots.reserve(mp); }
+  Impl(int ps, size_t mp, bool wb) : page_size(ps), max_pages(mp), write_back(wb) {
+    slots.reserve(mp);
+    data_bytes = mp * static_cast<size_t>(ps);
+    void* m = ::mmap(nullptr, data_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED) {
+      fallback.assign(data_bytes, 0);
+      data = fallback.data();
+    } else {
+      (void)::madvise(m, data_bytes, MADV_HUGEPAGE);
+      data = static_cast<uint8_t*>(m);
+    }
+  }
+  ~Impl() {
+    if (fallback.empty() && data != nullptr) ::munmap(data, data_bytes);
+  }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   std::vector<uint32_t>& map_of(int fd) {
     if (fd != map_fd || map_memo == nullptr) {
@@ -80,7 +103,7 @@ struct PageCache::Impl {
     map_memo = nullptr;
   }
 
-  uint8_t* bytes(uint32_t slot) { return data.data() + static_cast<size_t>(slot) * page_size; }
+  uint8_t* bytes(uint32_t slot) { return data + static_cast<size_t>(slot) * page_size; }
 
   Slot* find(int fd, int64_t page, uint32_t* slot) {
     auto& m = map_of(fd);
@@ -117,7 +140,6 @@ struct PageCache::Impl {
   uint32_t take_slot() {
     if (slots.size() < max_pages) {
       slots.emplace_back();
-      data.resize(slots.size() * static_cast<size_t>(page_size));
       return static_cast<uint32_t>(slots.size() - 1);
     }
     for (;;) {
