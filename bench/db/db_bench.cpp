@@ -122,11 +122,15 @@ void our_load(FileControlBlock* f, const std::vector<int32_t>& ids) {
   }
 }
 
-// A loaded file per n, kept for the lookup and scan benchmarks.
+// The loaded file of the size asked for, kept for the lookup and scan
+// benchmarks; one size is open at a time, as in a run over one data file,
+// so that the caches hold that file only.
 FileControlBlock* our_loaded(int n) {
   static std::map<int, FileControlBlock*> files;
   auto it = files.find(n);
   if (it != files.end()) return it->second;
+  for (auto& [size, open] : files) dclose(open);
+  files.clear();
   FileControlBlock* f = our_make(n);
   our_load(f, shuffled(n, 7));
   files[n] = f;
@@ -243,6 +247,12 @@ sqlite3* lite_loaded(int n, bool tuned = false) {
   static std::map<std::pair<int, bool>, sqlite3*> dbs;
   auto it = dbs.find({n, tuned});
   if (it != dbs.end()) return it->second;
+  bool other = false;  // connections to another size are closed first
+  for (auto& [key, open] : dbs) other = other || key.first != n;
+  if (other) {
+    for (auto& [key, open] : dbs) sqlite3_close(open);
+    dbs.clear();
+  }
   sqlite3* db;
   if (!tuned) {
     db = lite_make(n);
