@@ -120,7 +120,10 @@ int32_t dinsert(const uint8_t* buffer, FileControlBlock* file) {
     return -1;
   }
   file->record_buffer[0] = kStatusActive;
-  std::vector<uint8_t> image = file->record_buffer;
+  // A copy of the new record, kept across calls (the library is used from
+  // one thread) so that an insert allocates nothing.
+  static std::vector<uint8_t> image;
+  image.assign(file->record_buffer.begin(), file->record_buffer.end());
   if (dwrite(file, n) == 0) {
     unwrite();
     std::memcpy(file->record_buffer.data(), image.data(), image.size());
