@@ -21,10 +21,13 @@ int dopenix(FileControlBlock* file, const char* mode) {
   int share = mode[0] == 'r' ? kShareRead : kShareWrite;
   if (mode[0] == 'w' && dmakeix(path.c_str()) == 0) return -1;
 
+  ErrorRecord before = derrsave();
   PhysicalFile* entry = dpopen(path.c_str(), share);
   if (entry == nullptr && errno == ENOENT) {
     if (dmakeix(path.c_str()) == 0) return -1;
     entry = dpopen(path.c_str(), share);
+    // The missing file is made and open: its first failure is no error.
+    if (entry != nullptr) derrrestore(before);
   }
   if (entry == nullptr) return -1;
 

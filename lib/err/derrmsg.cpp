@@ -79,7 +79,8 @@ static_assert(codes_ascend_from_first(), "message codes ascend 1001..1045 withou
 static_assert(kMessages.back().code == derr::kLastCode);
 
 // The platform's text for a system error number; "reason unknown" when the
-// number is not a failure the platform knows.
+// number is not a failure the platform knows. 0 is no failure: its text
+// ("Success") would read as if the failed call had worked.
 const char* system_reason(long number) {
   if (number <= 0) return "reason unknown";
   const char* text = strerrordesc_np(static_cast<int>(number));

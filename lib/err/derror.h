@@ -71,6 +71,15 @@ inline constexpr int kNameChars = 40;
 
 }  // namespace derr
 
+// The error record. Callers never read it directly: they use derror and
+// derrmsg. derrsave hands out a copy of it, to be given back to derrrestore.
+struct ErrorRecord {
+  int16_t code = 0;                      // last error code, 0 before the first
+  char name[derr::kNameChars + 1] = {};  // all zero when the error has no name
+  int32_t detail = 0;                    // system error number, record or index number
+  int16_t pending = 0;                   // 1 from dseterr until the next derror
+};
+
 // Records an error: the code (one of derr::k...), an optional name (a file,
 // field, data base or logical name, or a mode text; nullptr for none; at most
 // the first 40 characters are kept) and a detail value (a system error
@@ -85,10 +94,17 @@ void dseterr(int code, const char* name = nullptr, long detail = 0,
 int derror();
 
 // The text of the recorded error ("unknown" for a code outside the table;
-// "reason unknown" in place of a system reason that is negative or has no
+// "reason unknown" in place of a system reason that is 0, negative or has no
 // text). Never fails and never touches the pending flag. The text is never
 // cut; it lives in a static buffer that the next derrmsg call overwrites.
 const char* derrmsg();
+
+// For a routine that tries something it expects may fail and mends the
+// failure itself: derrsave copies the record (pending flag included) before
+// the attempt, and derrrestore puts that copy back once the failure is
+// mended, so that a successful call leaves the record as its caller had it.
+ErrorRecord derrsave();
+void derrrestore(const ErrorRecord& saved);
 
 // The system error number for an MS-DOS style operating-system error code
 // (codes not in the table give ENXIO). Kept for callers that bring such

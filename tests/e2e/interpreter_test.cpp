@@ -143,20 +143,12 @@ struct LaterStatement {
 TEST(Interpreter, StatementsOfLaterIssuesStopClearly) {
   const char* tables = "file data path=\"d\"\nvar x type=real\n";
   const LaterStatement cases[] = {
-      {"test @3 yes no ( const 1 )\nyes:\nno:\n end @4", "Test"},
-      {"set @3 pagelength ( const 60 )\n end @4", "SET"},
-      {"skip @3 ( const 5 )\n end @4", "SKIP"},
-      {"print @3 nl\n end @4", "PRINT"},
-      {"check @3 data 0 0 after start report\n return @4\nafter:\n end @5", "CHECK"},
-      {"break @3 after end page\n return @4\nafter:\n end @5", "Break AT"},
       {"select @3 all data next 0 0 0\nnext:\n end @4", "SELECT"},
       {"open @3 data\n end @4", "Open"},
       {"read @3 data\n end @4", "READ"},
       {"update @3 data\n end @4", "UPDATE"},
       {"delete @3 data\n end @4", "DELETE"},
       {"insert @3 data\n end @4", "INSERT"},
-      {"assign @3 x ( const 1 )\n end @4", "Assign"},
-      {"assignel @3 x ( const 1 ) ( const 2 )\n end @4", "Assign"},
   };
   for (const LaterStatement& c : cases) {
     SCOPED_TRACE(c.message);

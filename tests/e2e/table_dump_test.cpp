@@ -36,6 +36,7 @@ body:
 TEST(TableDump, ListsEveryTable) {
   ZarSandbox box;
   box.set_env("DATA", "/srv/data");
+  box.set_env("CUSTNO", "1234");
   box.assemble("r.rpt", kReport);
   RunResult r = box.run({"-d", "-P0", "r.rpt"});
   EXPECT_EQ(r.status, 0);
@@ -50,11 +51,11 @@ TEST(TableDump, ListsEveryTable) {
             " 4\t_varf                             5\n"
             "\nVar#\tVariable name\tLink\tFlags\tType\t#elem\tEsize\tOffset\tTotal\n"
             "  0\t$page             1\t\tinteger\t 1\t 0\t  0\t -1\n"
-            "  1\t$CUSTNO          -1\t\tstring\t 1\t 0\t  0\t -1\n"
+            "  1\t$CUSTNO          -1\tm\tstring\t 1\t 0\t  0\t -1\n"
             "  2\tcustno            3\tkit\tinteger\t 1\t 2\t  0\t -1\n"
             "  3\tname              4\t\tchar\t 1\t20\t  0\t -1\n"
             "  4\tamounts          -1\tba\tmoney\t 5\t 8\t  0\t -1\n"
-            "  5\ttotal             6\twr\tmoney\t 1\t 0\t  0\t  2\n"
+            "  5\ttotal             6\twr\treal\t 1\t 0\t  0\t  2\n"
             "  6\thours            -1\tbwukitrcam\ttime\t 1\t 0\t  0\t -1\n"
             "\nProc#\tProc name\tStart address\n"
             " 0\tprint_it           5\n"
@@ -73,6 +74,7 @@ TEST(TableDump, ListsEveryTable) {
 
 TEST(TableDump, NothingWithoutTrace) {
   ZarSandbox box;
+  box.set_env("CUSTNO", "1234");
   box.assemble("r.rpt", kReport);
   RunResult r = box.run({"-P0", "r.rpt"});
   EXPECT_EQ(r.status, 0);

@@ -65,12 +65,11 @@ key code
 index qty price
 )";
 
-class DallocTest : public dttest::TempDir {
+class DallocTest : public dttest::OpenFilesDir {
  protected:
   void TearDown() override {
     disarm();
-    for (FileControlBlock* f = open_files(); f != nullptr; f = open_files()) dclose(f);
-    dttest::TempDir::TearDown();
+    dttest::OpenFilesDir::TearDown();
   }
 };
 

@@ -22,16 +22,12 @@ field amount money[5]
 field count  long
 )";
 
-class DblistTest : public dttest::TempDir {
+class DblistTest : public dttest::OpenFilesDir {
  protected:
   void SetUp() override {
-    dttest::TempDir::SetUp();
+    dttest::OpenFilesDir::SetUp();
     file_ = dopen(make_file("stock", kStock).c_str(), "r");
     ASSERT_NE(file_, nullptr) << derrmsg();
-  }
-  void TearDown() override {
-    for (FileControlBlock* f = open_files(); f != nullptr; f = open_files()) dclose(f);
-    dttest::TempDir::TearDown();
   }
   FileControlBlock* file_ = nullptr;
 };

@@ -16,15 +16,11 @@
 
 namespace {
 
-class DlockTest : public dttest::TempDir {
+class DlockTest : public dttest::OpenFilesDir {
  protected:
   void SetUp() override {
-    dttest::TempDir::SetUp();
+    dttest::OpenFilesDir::SetUp();
     path_ = make_file("stock", "access indexed\nfield k char 4\nkey k\n");
-  }
-  void TearDown() override {
-    for (FileControlBlock* f = open_files(); f != nullptr; f = open_files()) dclose(f);
-    dttest::TempDir::TearDown();
   }
   // Whether a separate open of the data file can take a write lock now.
   bool others_can_lock() {

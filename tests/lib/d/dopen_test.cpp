@@ -2,6 +2,7 @@
 // values and key lists, index files, checks, and failures that give back
 // everything they took.
 #include <cerrno>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -31,13 +32,7 @@ field code char 6
 field qty  integer
 )";
 
-class DopenTest : public dttest::TempDir {
- protected:
-  void TearDown() override {
-    for (FileControlBlock* f = open_files(); f != nullptr; f = open_files()) dclose(f);
-    dttest::TempDir::TearDown();
-  }
-};
+class DopenTest : public dttest::OpenFilesDir {};
 
 TEST_F(DopenTest, ReadModeFillsTheControlBlockFromTheDictionary) {
   std::string p = make_file("stock", kStock);
@@ -181,6 +176,26 @@ TEST_F(DopenTest, MissingIndexFileIsMadeEvenForReading) {
   dclose(f);
 }
 
+TEST_F(DopenTest, MakingAMissingIndexFileLeavesTheErrorRecordAlone) {
+  // The failed first open of the missing index file is mended at once; the
+  // successful dopen must leave the error record as its caller had it.
+  std::string p = make_file("stock", kStock);
+  struct {
+    bool pending;  // whether the earlier error is still pending at the open
+  } cases[] = {{false}, {true}};
+  for (auto c : cases) {
+    std::filesystem::remove(p + ".i");
+    dseterr(derr::kFileFull);
+    if (!c.pending) derror();
+    FileControlBlock* f = dopen(p.c_str(), "r");
+    ASSERT_NE(f, nullptr) << derrmsg();
+    EXPECT_EQ(derror(), c.pending ? 1012 : 0) << c.pending;
+    EXPECT_STREQ(derrmsg(), "file full") << c.pending;
+    EXPECT_EQ(derror(), 0);
+    dclose(f);
+  }
+}
+
 TEST_F(DopenTest, ExistingIndexFileIsKept) {
   std::string p = make_file("stock", kStock);
   std::vector<uint8_t> index(3 * kIndexBlockSize, 0);
@@ -194,54 +209,52 @@ TEST_F(DopenTest, ExistingIndexFileIsKept) {
   }
 }
 
-TEST_F(DopenTest, IndexFileThatCannotBeMadeGives1004AndReleasesEverything) {
-  std::string p = make_file("stock", kStock);
-  std::filesystem::remove(p + ".i");
-  std::filesystem::create_directory(p + ".i");
-  long handles = handles_open();
-  EXPECT_EQ(dopen(p.c_str(), "w"), nullptr);
-  EXPECT_EQ(derror(), 1004);
-  EXPECT_EQ(std::string(derrmsg()), "can't create `" + p + ".i' [Is a directory]");
-  EXPECT_EQ(handles_open(), handles);
-  EXPECT_EQ(open_files(), nullptr);
-  EXPECT_EQ(physical_files(), nullptr);
-}
+struct FailedOpen {
+  const char* what;
+  const char* mode;
+  std::function<void(const std::string& path)> arrange;  // damage made before the open
+  int code;
+  std::function<std::string(const std::string& path)> text;
+};
 
-TEST_F(DopenTest, IndexFileThatCannotBeWrittenGives1021) {
-  std::string p = make_file("stock", kStock);
-  sys::file_fault(sys::FileOp::Write, 1, ENOSPC);
-  long handles = handles_open();
-  EXPECT_EQ(dopen(p.c_str(), "w"), nullptr);
-  EXPECT_EQ(derror(), 1021);
-  EXPECT_EQ(std::string(derrmsg()), "can't make index for `" + p + ".i' [No space left on device]");
-  EXPECT_EQ(handles_open(), handles);
-  EXPECT_EQ(physical_files(), nullptr);
-}
-
-TEST_F(DopenTest, FailureAfterTheIndexFileReleasesIt) {
-  // The data file's own open is the last step; make it fail.
-  std::string p = make_file("stock", kStock);
-  sys::file_fault(sys::FileOp::Open, 4, EMFILE);  // probe, dictionary, index, data
-  long handles = handles_open();
-  EXPECT_EQ(dopen(p.c_str(), "u"), nullptr);
-  EXPECT_EQ(derror(), 1002);
-  EXPECT_EQ(std::string(derrmsg()), "can't open `" + p + "' [Too many open files]");
-  EXPECT_EQ(handles_open(), handles);
-  EXPECT_EQ(physical_files(), nullptr);
-  EXPECT_EQ(open_files(), nullptr);
-}
-
-TEST_F(DopenTest, DamagedDictionaryFailsTheOpenCleanly) {
-  std::string p = make_file("stock", kStock);
-  std::vector<uint8_t> d = read_bytes(p + ".d");
-  dttest::put16(d, 0, 3);
-  write_bytes(p + ".d", d);
-  long handles = handles_open();
-  EXPECT_EQ(dopen(p.c_str(), "r"), nullptr);
-  EXPECT_EQ(derror(), 1006);
-  EXPECT_STREQ(derrmsg(), "invalid dictionary format");
-  EXPECT_EQ(handles_open(), handles);
-  EXPECT_EQ(open_files(), nullptr);
+TEST_F(DopenTest, FailedOpensGiveTheirErrorAndReleaseEverything) {
+  const FailedOpen cases[] = {
+      {"index file that cannot be made", "w",
+       [](const std::string& p) {
+         std::filesystem::remove(p + ".i");
+         std::filesystem::create_directory(p + ".i");
+       },
+       1004, [](const std::string& p) { return "can't create `" + p + ".i' [Is a directory]"; }},
+      {"index file that cannot be written", "w",
+       [](const std::string&) { sys::file_fault(sys::FileOp::Write, 1, ENOSPC); }, 1021,
+       [](const std::string& p) { return "can't make index for `" + p + ".i' [No space left on device]"; }},
+      // The data file's own open is the last step: the index file is open by then.
+      {"failure after the index file", "u",
+       [](const std::string&) {
+         sys::file_fault(sys::FileOp::Open, 4, EMFILE);  // probe, dictionary, index, data
+       },
+       1002, [](const std::string& p) { return "can't open `" + p + "' [Too many open files]"; }},
+      {"damaged dictionary", "r",
+       [this](const std::string& p) {
+         std::vector<uint8_t> d = read_bytes(p + ".d");
+         dttest::put16(d, 0, 3);
+         write_bytes(p + ".d", d);
+       },
+       1006, [](const std::string&) { return std::string("invalid dictionary format"); }},
+  };
+  int n = 0;
+  for (const FailedOpen& c : cases) {
+    std::string p = make_file("stock" + std::to_string(++n), kStock);
+    c.arrange(p);
+    long handles = handles_open();
+    EXPECT_EQ(dopen(p.c_str(), c.mode), nullptr) << c.what;
+    sys::file_fault_reset();
+    EXPECT_EQ(derror(), c.code) << c.what;
+    EXPECT_EQ(std::string(derrmsg()), c.text(p)) << c.what;
+    EXPECT_EQ(handles_open(), handles) << c.what;
+    EXPECT_EQ(open_files(), nullptr) << c.what;
+    EXPECT_EQ(physical_files(), nullptr) << c.what;
+  }
 }
 
 TEST_F(DopenTest, IndexKeyTooLongForANodeGives1006) {

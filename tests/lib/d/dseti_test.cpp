@@ -11,13 +11,7 @@
 
 namespace {
 
-class DsetiTest : public dttest::TempDir {
- protected:
-  void TearDown() override {
-    for (FileControlBlock* f = open_files(); f != nullptr; f = open_files()) dclose(f);
-    dttest::TempDir::TearDown();
-  }
-};
+class DsetiTest : public dttest::OpenFilesDir {};
 
 TEST_F(DsetiTest, KeyOf20BytesGivesEntry24AndCapacity18) {
   std::string p = make_file("f", "access indexed\nfield name char 20\nfield n integer\n"

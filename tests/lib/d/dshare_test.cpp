@@ -15,19 +15,18 @@ namespace {
 
 const char* kPlain = "field code char 6\nfield qty integer\n";
 
-class DshareTest : public dttest::TempDir {
+class DshareTest : public dttest::OpenFilesDir {
  protected:
   void SetUp() override {
-    dttest::TempDir::SetUp();
+    dttest::OpenFilesDir::SetUp();
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     saved_cwd_ = cwd;
     ASSERT_EQ(chdir(dir_.c_str()), 0);
   }
   void TearDown() override {
-    for (FileControlBlock* f = open_files(); f != nullptr; f = open_files()) dclose(f);
     ASSERT_EQ(chdir(saved_cwd_.c_str()), 0);
-    dttest::TempDir::TearDown();
+    dttest::OpenFilesDir::TearDown();
   }
   std::string saved_cwd_;
 };

@@ -55,12 +55,8 @@ index qty price
 index day code
 )";
 
-class ZdbTest : public dttest::TempDir {
+class ZdbTest : public dttest::OpenFilesDir {
  protected:
-  void TearDown() override {
-    for (FileControlBlock* f = open_files(); f != nullptr; f = open_files()) dclose(f);
-    dttest::TempDir::TearDown();
-  }
 
   // Runs zdb with args in the test directory; returns its exit status and
   // leaves its output in out_ and err_.

@@ -1,6 +1,7 @@
 // dtfixture: a temporary directory in which tests make dictionaries and data
-// files from schema text (through zdb's schema reader and encoder), and raw
-// byte helpers to damage them at known offsets.
+// files from schema text (through zdb's schema reader and encoder), raw
+// byte helpers to damage them at known offsets, and a variant of the
+// directory that closes every data file a test left open.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "d/d.h"
+#include "d/dtables.h"
 #include "schema.h"
 #include "sys/sysfile.h"
 
@@ -76,6 +78,16 @@ class TempDir : public ::testing::Test {
   }
 
   std::string dir_;
+};
+
+// A TempDir for tests that open data files: whatever a test leaves open is
+// closed before the directory goes.
+class OpenFilesDir : public TempDir {
+ protected:
+  void TearDown() override {
+    for (FileControlBlock* f = open_files(); f != nullptr; f = open_files()) dclose(f);
+    TempDir::TearDown();
+  }
 };
 
 inline void put16(std::vector<uint8_t>& b, size_t at, int v) {

@@ -144,6 +144,20 @@ TEST(DErrorTest, CodesOutsideTheTableAreUnknown) {
   }
 }
 
+TEST(DErrorTest, RestoreGivesBackTheSavedRecord) {
+  dseterr(derr::kNotForWriting, "stock");
+  ErrorRecord saved = derrsave();
+  dseterr(derr::kCantOpen, "stock.i", ENOENT);
+  derrrestore(saved);
+  EXPECT_STREQ(derrmsg(), "`stock' not opened for writing");
+  EXPECT_EQ(derror(), 1013);  // still pending, as it was when saved
+  saved = derrsave();
+  dseterr(derr::kCantOpen, "stock.i", ENOENT);
+  derrrestore(saved);
+  EXPECT_EQ(derror(), 0);  // and not pending when it was not
+  EXPECT_STREQ(derrmsg(), "`stock' not opened for writing");
+}
+
 TEST(DErrorTest, OperatingSystemCodesMapToErrnoValues) {
   struct { int os; int expected; } cases[] = {
       {1, EFAULT}, {2, ENOENT}, {3, ENOENT}, {4, EMFILE}, {5, EACCES}, {6, EBADF},

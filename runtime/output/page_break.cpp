@@ -1,0 +1,24 @@
+// page_break: the line ends of BP and SKIP.
+#include "output/page_break.h"
+
+#include "output/emit_text.h"
+
+
+void page_break(Pager& p) {
+  const int32_t pages = p.state.pages_done;
+  emit_text(p, "\n");
+  if (p.state.pages_done == pages) close_page(p);  // the line end may have closed it
+}
+
+void skip_to_line(Pager& p, int32_t n) {
+  // The bounds are checked again after every line end: a heading or footing
+  // that moves Lastline below n would otherwise keep the loop going forever.
+  // A skip also ends with the page it closes: when Firstline is Lastline,
+  // every line end from a closed page opens and closes one, and the line
+  // counter would never be seen at n.
+  const int32_t pages = p.state.pages_done;
+  while (n >= 1 && n < p.settings.pagelength && n <= p.settings.lastline && p.state.line < n &&
+         p.state.pages_done == pages)
+    emit_text(p, "\n");
+}
+

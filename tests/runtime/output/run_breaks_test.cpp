@@ -1,0 +1,192 @@
+// run_breaks: control breaks on fields whose values the test sets, read the
+// way the reading statements read records: the new record into the previous
+// slots, the End list, the slots exchanged, the Start list.
+#include "output/breaks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "values/value_heap.h"
+
+namespace output_test {
+namespace {
+
+constexpr int16_t kFile = 2;
+
+struct Field {
+  VarSymbol var{};
+  Value a{}, b{};
+  explicit Field(const char* name, int16_t file = kFile) {
+    std::snprintf(var.name, sizeof var.name, "%s", name);
+    var.file = file;
+    var.esize = 8;
+    var.value = &a;
+    var.other_value = &b;
+  }
+  std::string current() const {
+    const Value& v = *var.value;
+    if (v.type == ValueType::None) return "-";
+    if (is_text_type(v.type)) {
+      const char* t = value_text(v);
+      return t ? std::string(t, strnlen(t, 8)) : "";
+    }
+    return std::to_string(static_cast<int>(value_number(v)));
+  }
+};
+
+struct Fixture {
+  BreakList start{nullptr, nullptr, true};
+  BreakList end{nullptr, nullptr, false};
+  std::vector<std::string> blocks;  // block names by position
+  std::string log;
+  std::vector<Field*> fields;
+
+  ~Fixture() {
+    for (BreakList* l : {&start, &end}) {
+      BreakControl* q = l->head;
+      while (q) {
+        BreakControl* next = q->next;
+        for (int i = 0; i < q->count; ++i) {
+          value_release(q->saved[i]);
+          value_release(q->items[i].subscript);
+        }
+        std::free(q->saved);
+        std::free(q->items);
+        std::free(q);
+        q = next;
+      }
+    }
+  }
+
+  void watch(BreakList& list, const std::string& name, std::vector<Field*> watched, int16_t file = kFile) {
+    BreakControl* q = new_break(list, static_cast<int16_t>(watched.size()), file);
+    for (size_t i = 0; i < watched.size(); ++i) q->items[i].var = &watched[i]->var;
+    q->block = static_cast<BlockPos>(blocks.size());
+    blocks.push_back(name);
+  }
+
+  static void run(void* ctx, BlockPos pos) {
+    auto* f = static_cast<Fixture*>(ctx);
+    f->log += f->blocks[static_cast<size_t>(pos)];
+    for (Field* field : f->fields) f->log += " " + field->current();
+    f->log += "; ";
+  }
+
+  // One record: values by field, or end of file (no value for every field).
+  void read(const std::vector<Value>& record) {
+    const bool eof = record.empty();
+    for (size_t i = 0; i < fields.size(); ++i)
+      *fields[i]->var.other_value = eof ? number_value(ValueType::None, 0) : record[i];
+    run_breaks(end, kFile, nullptr, run, this);
+    if (eof) return;
+    for (Field* f : fields) std::swap(f->var.value, f->var.other_value);
+    run_breaks(start, kFile, nullptr, run, this);
+  }
+};
+
+Value s(const char* text) { return string_value(text); }
+Value n(double x) { return number_value(ValueType::Integer, x); }
+
+TEST(RunBreaks, HeadingsAfterTheRecordFootingsBeforeIt) {
+  Fixture fx;
+  Field f("F");
+  fx.fields = {&f};
+  fx.watch(fx.start, "H", {&f});
+  fx.watch(fx.end, "E", {&f});
+  fx.read({s("A")});
+  fx.read({s("A")});
+  fx.read({s("B")});
+  fx.read({s("B")});
+  fx.read({});
+  EXPECT_EQ(fx.log, "H A; E A; H B; E B; ");
+  fx.read({});  // reading again after the end runs the footing again
+  EXPECT_EQ(fx.log, "H A; E A; H B; E B; E B; ");
+}
+
+TEST(RunBreaks, NestedBreaksOnTwoFieldsChangingAtOnce) {
+  Fixture fx;
+  Field outer("F1"), inner("F2");
+  fx.fields = {&outer, &inner};
+  fx.watch(fx.start, "H1", {&outer});
+  fx.watch(fx.start, "H2", {&inner});
+  fx.watch(fx.end, "E2", {&inner});
+  fx.watch(fx.end, "E1", {&outer});
+  fx.read({s("A"), n(1)});
+  EXPECT_EQ(fx.log, "H1 A 1; H2 A 1; ");
+  fx.log.clear();
+  fx.read({s("A"), n(2)});
+  EXPECT_EQ(fx.log, "E2 A 1; H2 A 2; ");
+  fx.log.clear();
+  fx.read({s("B"), n(1)});  // both change: inner footing, outer footing, then both headings
+  EXPECT_EQ(fx.log, "E2 A 2; E1 A 2; H1 B 1; H2 B 1; ");
+  fx.log.clear();
+  fx.read({s("B"), n(1)});
+  EXPECT_EQ(fx.log, "");
+  fx.read({});
+  EXPECT_EQ(fx.log, "E2 B 1; E1 B 1; ");
+}
+
+TEST(RunBreaks, StructureOnTwoFieldsRunsOnceWhenEitherChanges) {
+  Fixture fx;
+  Field a("A"), b("B");
+  fx.fields = {&a, &b};
+  fx.watch(fx.start, "H", {&a, &b});
+  fx.read({n(1), n(1)});
+  fx.read({n(1), n(2)});
+  fx.read({n(3), n(4)});
+  fx.read({n(3), n(4)});
+  EXPECT_EQ(fx.log, "H 1 1; H 1 2; H 3 4; ");
+}
+
+TEST(RunBreaks, OnlyStructuresOfTheFileAreChecked) {
+  Fixture fx;
+  Field f("F");
+  fx.fields = {&f};
+  fx.watch(fx.start, "other", {&f}, 5);
+  fx.watch(fx.start, "H", {&f});
+  fx.read({s("A")});
+  EXPECT_EQ(fx.log, "H A; ");
+}
+
+TEST(RunBreaks, CharTextsDifferingInTrailingBlanksAreEqual) {
+  Fixture fx;
+  Field f("F");
+  fx.fields = {&f};
+  fx.watch(fx.start, "H", {&f});
+  static char first[] = "ABC     ";
+  static char second[] = "ABC  \0\0\0";
+  Value c1{ValueType::Char, 0, {}};
+  value_set_text(c1, first);
+  Value c2{ValueType::Char, 0, {}};
+  value_set_text(c2, second);
+  fx.read({c1});
+  fx.read({c2});
+  EXPECT_EQ(fx.log, "H ABC     ; ");
+}
+
+TEST(RunBreaks, AssignmentChecksOnlyTheAssignedVariable) {
+  Fixture fx;
+  Field x("X"), y("Y");
+  fx.fields = {&x, &y};
+  fx.watch(fx.start, "H", {&x, &y});
+  // An assignment of Y: the new value into Y's previous slot, exchange, Start list.
+  auto assign = [&](Field& v, Value value) {
+    *v.var.other_value = value;
+    run_breaks(fx.end, kFile, &v.var, Fixture::run, &fx);
+    std::swap(v.var.value, v.var.other_value);
+    run_breaks(fx.start, kFile, &v.var, Fixture::run, &fx);
+  };
+  assign(x, n(1));
+  EXPECT_EQ(fx.log, "H 1 -; ");
+  assign(y, n(2));  // Y's change is seen although X is not assigned
+  EXPECT_EQ(fx.log, "H 1 -; H 1 2; ");
+  assign(y, n(2));
+  assign(x, n(1));
+  EXPECT_EQ(fx.log, "H 1 -; H 1 2; ");
+}
+
+}  // namespace
+}  // namespace output_test
