@@ -70,7 +70,7 @@ int32_t ddelete(FileControlBlock* file) {
   std::vector<uint8_t> image = file->record_buffer;
   if (dixdel(file) == 0) return -1;
   clear(file);
-  bool chain = (file->flags & kFlagReuse) != 0 &&
+  bool chain = (file->flags & kFlagReuse) != 0 && file->data_offset + 4u <= file->record_length &&
                (file->access_method == kSequential || file->access_method == kIndexed);
   if (chain) {
     if (dread(file, 0) == 0) {

@@ -3,13 +3,24 @@
 #include "d/d.h"
 #include "d/drec.h"
 #include "dx/dx.h"
+#include "dx/dxcache.h"
 #include "err/derror.h"
 
 int32_t dfindni(uint8_t* buffer, FileControlBlock* file) {
   if (dcheck(file, kNeedRead | kNeedIndexed) == 0 || dcheckseq(file) == 0) return -1;
   int32_t r = -1;
   if (file->current_index >= 0) r = dxnext(file);
-  if (r > 0) return dget(buffer, r, file);
+  if (r > 0) {
+    // Read-ahead: the records a few places on in index order are likely
+    // asked for soon; far enough ahead for memory to deliver them in time.
+    int32_t ahead = dxpeek(file, 4);
+    if (ahead > 0 && file->record_length > 0) {
+      int32_t p = dseek(file, ahead, 0);
+      if (p > 0)
+        dx::record_cache().prefetch(file->data_handle, static_cast<int64_t>(p - 1) * file->record_length);
+    }
+    return dget(buffer, r, file);
+  }
   dseterr(derr::kNotFound);
   file->current_record = -1;
   return -1;

@@ -39,7 +39,8 @@ int32_t choose_sequential(FileControlBlock* f, std::vector<uint8_t>* old_control
   if (n < 0) return -1;
   n += 1;
   f->current_record = n;
-  if ((f->flags & kFlagReuse) == 0) return n;
+  // Without room for a link at the data offset no chain can be kept.
+  if ((f->flags & kFlagReuse) == 0 || f->data_offset + 4u > f->record_length) return n;
   if (dread(f, 0) == 0) return zero_control(f) ? n : -1;  // empty file: 1017 stays pending
   if (f->record_buffer[0] != kStatusActive) return n;
   std::vector<uint8_t> control = f->record_buffer;
@@ -119,7 +120,10 @@ int32_t dinsert(const uint8_t* buffer, FileControlBlock* file) {
     return -1;
   }
   file->record_buffer[0] = kStatusActive;
-  std::vector<uint8_t> image = file->record_buffer;
+  // A copy of the new record, kept across calls (the library is used from
+  // one thread) so that an insert allocates nothing.
+  static std::vector<uint8_t> image;
+  image.assign(file->record_buffer.begin(), file->record_buffer.end());
   if (dwrite(file, n) == 0) {
     unwrite();
     std::memcpy(file->record_buffer.data(), image.data(), image.size());

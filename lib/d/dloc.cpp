@@ -5,6 +5,7 @@
 // current record. Returns the record number, or -1 (1012 when a hashed
 // file's probe limit is reached).
 #include <cstring>
+#include <vector>
 
 #include "d/d.h"
 #include "d/drec.h"
@@ -50,19 +51,23 @@ bool limit_reached(const FileControlBlock* f) {
 int32_t dlocdeleted() { return g_first_deleted; }
 
 int32_t dloc(FileControlBlock* file, int index, int kind) {
-  uint8_t key[dx::kBlockSize];
-  uint8_t other[dx::kBlockSize];
+  size_t want = 0;
+  if (index >= 0 && static_cast<size_t>(index) < file->key_lists.size())
+    for (const KeyPart& p : file->key_lists[index]) want += p.length;
+  std::vector<uint8_t> keybuf(want + 1), otherbuf(want + 1);
+  uint8_t* key = keybuf.data();
+  uint8_t* other = otherbuf.data();
   int len = dkey(file, index, key, kOutOfRecord);
   int32_t r = -1;
   if (kind == kLocEqual) {
     file->probe_count = 0;
     file->probe_increment = 1;
     if (by_index(file, index)) {
-      uint8_t entry[dx::kBlockSize];
+      std::vector<uint8_t> entry(static_cast<size_t>(len) + 4);
       if (file->current_index != index) dsetix(file, index);
-      dx::put32(entry, 0);
-      std::memcpy(entry + 4, key, static_cast<size_t>(len));
-      r = dxloc(file, entry);
+      dx::put32(entry.data(), 0);
+      std::memcpy(entry.data() + 4, key, static_cast<size_t>(len));
+      r = dxloc(file, entry.data());
     } else if (index == 0 && file->access_method == kHashed) {
       if (file->record_count > 0)
         r = static_cast<int32_t>(dhash(file->hash_function, key, len) % file->record_count + 1);

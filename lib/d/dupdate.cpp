@@ -28,11 +28,13 @@ int32_t dupdate(const uint8_t* buffer, FileControlBlock* file) {
   }
   std::vector<uint8_t> old_rec = file->record_buffer;
   if (file->highest_index >= 0) {
-    uint8_t before[dx::kBlockSize], after[dx::kBlockSize];
-    int len = dkey(file, 0, before, kOutOfRecord);
+    size_t klen = 0;
+    for (const KeyPart& p : file->key_lists[0]) klen += p.length;
+    std::vector<uint8_t> before(klen + 1), after(klen + 1);
+    int len = dkey(file, 0, before.data(), kOutOfRecord);
     dmove(file, const_cast<uint8_t*>(buffer), kIntoRecord);
-    dkey(file, 0, after, kOutOfRecord);
-    if (std::memcmp(before, after, static_cast<size_t>(len)) != 0) {
+    dkey(file, 0, after.data(), kOutOfRecord);
+    if (std::memcmp(before.data(), after.data(), static_cast<size_t>(len)) != 0) {
       dseterr(derr::kKeyChange);
       return -1;
     }

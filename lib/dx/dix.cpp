@@ -1,7 +1,7 @@
 // dix: the entry of one index for the record in the record buffer: the
 // record number, then each key part's bytes in order. Makes that index
 // current and returns its entry size, or -1 (1028) when a key part lies
-// outside the record.
+// outside the record or the entry is longer than a block.
 #include <cstring>
 
 #include "d/d.h"
@@ -11,7 +11,8 @@
 
 int dix(FileControlBlock* file, int index, int32_t recno, uint8_t* entry) {
   int size = dsetix(file, index);
-  if (size < 4 || file->current_key_parts == nullptr) {
+  // Every caller's entry buffer holds one block: no longer entry fits a node.
+  if (size < 4 || size > dx::kBlockSize || file->current_key_parts == nullptr) {
     dseterr(derr::kIndexInconsistent, file->name.c_str(), index);
     return -1;
   }

@@ -44,6 +44,11 @@ int dxfirst(FileControlBlock* file);
 // (or with an error pending).
 int32_t dxnext(FileControlBlock* file);
 
+// The record number of the entry `ahead` places after the cursor when it
+// lies in the cursor's block as the cache holds it, else -1. Reads nothing
+// from the file; a hint for read-ahead only.
+int32_t dxpeek(const FileControlBlock* file, int ahead);
+
 // Compares two entries of the current index by its key parts, then, when
 // with_recno is set, by record number. Negative, 0 or positive.
 int dxkeycmp(FileControlBlock* file, const uint8_t* a, const uint8_t* b, int with_recno);

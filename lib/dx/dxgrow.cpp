@@ -3,6 +3,7 @@
 // and growing a new root when the old root splits.
 #include <cstring>
 
+#include "dx/dxcache.h"
 #include "dx/dxtree.h"
 
 namespace dx {
@@ -150,13 +151,23 @@ int push(const Tree& t, Node& a, int32_t ab, int d, Node& c, int32_t cb, int r,
 // Inserts x below node ab at the given depth.
 int descend(const Tree& t, int32_t ab, const uint8_t* x, int depth, Carry* up) {
   if (depth > kMaxDepth) return damaged(t);  // I6
-  Buf abuf;
-  if (read_node(t, ab, abuf.b) == 0) return 0;
-  Node a{abuf.b, t.m, t.esize};
+  // Search the node where the cache holds it; copy it only to change it.
+  const uint8_t* p = peek_node(t, ab);
+  if (p == nullptr) return 0;
+  Node pa{const_cast<uint8_t*>(p), t.m, t.esize};
   int r;
-  if (search_node(t, a, x, &r)) return kDuplicate;
-  if (a.leaf()) {
-    if (a.count() < t.m) {
+  if (search_node(t, pa, x, &r)) return kDuplicate;
+  if (pa.leaf()) {
+    if (pa.count() < t.m) {
+      uint8_t* w = index_cache().modify(t.fd, static_cast<int64_t>(ab) * kBlockSize);
+      if (w != nullptr) {
+        Node wa{w, t.m, t.esize};
+        place(wa, r, x, 0);
+        return kPlaced;
+      }
+      Buf abuf;
+      std::memcpy(abuf.b, p, kBlockSize);
+      Node a{abuf.b, t.m, t.esize};
       place(a, r, x, 0);
       return write_block(t, ab, a.b) == 0 ? 0 : kPlaced;
     }
@@ -165,9 +176,12 @@ int descend(const Tree& t, int32_t ab, const uint8_t* x, int depth, Carry* up) {
     up->pos = r;
     return kCarry;
   }
-  int32_t cb = a.child(r);
+  int32_t cb = pa.child(r);
   int res = descend(t, cb, x, depth + 1, up);
   if (res != kCarry) return res;
+  Buf abuf;
+  if (read_node(t, ab, abuf.b) == 0) return 0;
+  Node a{abuf.b, t.m, t.esize};
   // The child was full: relieve it through a neighbour, or split it.
   Buf cbuf;
   if (read_node(t, cb, cbuf.b) == 0) return 0;

@@ -149,3 +149,45 @@ TEST(DxDamageFile, FileShorterThanItsHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damage that engine routines need not trip over, but the checker names.
+TEST(DxCheckOnly, OrderFillAndDepth) {
+  struct Case {
+    const char* what;
+    const char* invariant;
+  } cases[] = {{"two entries of a leaf swapped", "I4"},
+               {"a leaf holding fewer than N", "I5"},
+               {"a leaf one level too deep", "I6"}};
+  for (const Case& c : cases) {
+    IndexFile f({dx::Part{100, 0, 1, 1, 1}});
+    build(f);
+    auto rb = f.block(f.root());
+    dx::Node r{rb.data(), f.tree().m, f.esize()};
+    int32_t inner = r.child(0);
+    auto ib = f.block(inner);
+    dx::Node in{ib.data(), f.tree().m, f.esize()};
+    int32_t leaf = in.child(0);
+    auto lb = f.block(leaf);
+    dx::Node l{lb.data(), f.tree().m, f.esize()};
+    std::string w = c.what;
+    if (w.find("swapped") != std::string::npos) {
+      std::vector<uint8_t> e0(l.entry(0), l.entry(0) + f.esize()), e1(l.entry(1), l.entry(1) + f.esize());
+      f.patch(int64_t(leaf) * 512 + (l.entry(0) - lb.data()), e1);
+      f.patch(int64_t(leaf) * 512 + (l.entry(1) - lb.data()), e0);
+    } else if (w.find("fewer") != std::string::npos) {
+      f.patch(int64_t(leaf) * 512, le16(1));
+    } else {
+      // The inner node's first child becomes the other inner node: its
+      // leaves then sit one level deeper than their cousins.
+      f.patch(int64_t(inner) * 512 + 2, le32(r.child(1)));
+    }
+    auto rep = f.check();
+    bool named = false;
+    for (const auto& p : rep.problems) named = named || p.find(c.invariant) != std::string::npos;
+    EXPECT_TRUE(named) << c.what << ": " << (rep.problems.empty() ? "no problem" : rep.problems[0]);
+  }
+}
+
+}  // namespace

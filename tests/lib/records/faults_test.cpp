@@ -59,8 +59,16 @@ std::map<int32_t, std::vector<uint8_t>> contents(DataFile& d) {
   return out;
 }
 
+// Index blocks written through, so that each of their writes can fail
+// inside the operation that makes it.
+struct WriteThrough {
+  WriteThrough() { dx::index_cache().set_write_back(false); }
+  ~WriteThrough() { dx::index_cache().set_write_back(true); }
+};
+
 TEST_P(Faults, EveryFailingWriteLeavesFileAndIndexesAgreeing) {
   const Case c = GetParam();
+  WriteThrough through;
   for (int op = 0; op < 3; ++op) {
     for (int nth = 1;; ++nth) {
       DataFile d(spec(c.method, c.flags));
@@ -121,5 +129,28 @@ INSTANTIATE_TEST_SUITE_P(Methods, Faults,
                            if (c.short_write) s += "_short";
                            return s;
                          });
+
+}  // namespace
+
+namespace {
+
+// With index blocks written back, a write that fails when they go to disk
+// loses no record: the data file holds them all, the check reports the
+// stale index, and rebuilding it from the data file repairs it.
+TEST(FaultsWriteBack, FailedIndexFlushLosesNoRecord) {
+  DataFile d(spec(kIndexed, 0));
+  for (int i = 1; i <= 300; ++i) ASSERT_GT(dinsert(rec(d, i, 1).data(), d.f()), 0);
+  sys::file_fault_reset();
+  sys::file_fault(sys::FileOp::Write, 1, ENOSPC);
+  EXPECT_EQ(dx::index_cache().flush(-1), 0);
+  sys::file_fault_reset();
+  EXPECT_EQ(derror(), derr::kIoError);
+  EXPECT_EQ(contents(d).size(), 300u);
+  EXPECT_FALSE(d.check().empty());
+  ASSERT_EQ(dxrebuild(d.f()), 1) << derrmsg();
+  EXPECT_TRUE(d.check().empty());
+  auto k = rec(d, 123, 0);
+  EXPECT_EQ(dfindk(k.data(), d.f()), 123);
+}
 
 }  // namespace

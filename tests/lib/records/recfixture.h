@@ -124,6 +124,7 @@ class DataFile {
   int offset_of(int field_no) const { return file_->dictionary->fields[field_no - 1].offset; }
 
   std::vector<uint8_t> file_bytes(const std::string& p) const {
+    dx::index_cache().flush(-1);
     int fd = sys::file_open(p.c_str(), O_RDONLY);
     int64_t n = sys::file_size(fd);
     std::vector<uint8_t> out(static_cast<size_t>(n < 0 ? 0 : n));

@@ -173,6 +173,35 @@ TEST(Records, HashedFileFullAtTheProbeLimit) {
   EXPECT_EQ(derror(), derr::kFileFull);
 }
 
+TEST(Records, InsertWhoseLaterIndexRefusesLeavesNoEarlierEntries) {
+  Spec s = people(kIndexed, 0, {{1}, {2}, {2, 1}});
+  DataFile d(s);
+  ASSERT_EQ(dinsert(person(d, 1, "Ann").data(), d.f()), 1);
+  // Plant the entry record 2 will need in index 2: the index now disagrees
+  // with the data file, as after a crash.
+  auto planted = person(d, 2, "Bob");
+  std::memcpy(d.f()->record_buffer.data() + d.f()->data_offset, planted.data(), planted.size());
+  uint8_t e[512];
+  ASSERT_EQ(dix(d.f(), 2, 2, e), 4 + 24);
+  ASSERT_EQ(dxinsert(d.f(), e), 1);
+  auto data = d.data_bytes();
+  (void)derror();
+  EXPECT_EQ(dinsert(planted.data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kIndexInconsistent);
+  EXPECT_STREQ(derrmsg(), ("file " + d.path() + ", index #2 is inconsistent").c_str());
+  EXPECT_EQ(d.data_bytes(), data);  // the record was not written
+  // Indexes 0 and 1 hold no entry for record 2; only the planted one is amiss.
+  auto problems = d.check();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "index #2: entry for record 2 matches no active record");
+}
+
+TEST(Records, HashOfTheMostNegativeValueStillNamesASlot) {
+  uint8_t key[32] = {1};  // 1 doubled 31 times: 2^31
+  EXPECT_EQ(dhash(0, key, 32), 2147483648LL);
+  EXPECT_GE(dhash(0, key, 32) % 10 + 1, 1);
+}
+
 TEST(Records, DhashOfAB) {
   const uint8_t ab[] = {'A', 'B'};
   EXPECT_EQ(dhash(0, ab, 2), 196);
