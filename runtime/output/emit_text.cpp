@@ -9,19 +9,12 @@ void run_block(Pager& p, BlockPos pos) {
   if (pos != kNoBlock) p.events->run_block(pos);
 }
 
-void run_page_block(Pager& p, BlockPos pos) {
-  if (pos == kNoBlock) return;
-  ++p.page_blocks_running;
-  p.events->run_block(pos);
-  --p.page_blocks_running;
-}
-
 // The page footing and the bottom margin; the line counter already points
 // at the line the footing starts on.
 void finish_page(Pager& p, bool printing) {
   PageState& st = p.state;
   p.events->set_line(st.line);
-  run_page_block(p, st.end_of_page);
+  run_block(p, st.end_of_page);
   while (st.line <= p.settings.pagelength) {  // read again: the footing may SET it
     ++st.line;
     if (printing) report_sink_put(*p.sink, '\n');
@@ -53,7 +46,7 @@ void open_page(Pager& p, bool printing) {
     ++st.line;
   }
   p.events->set_line(st.line);
-  run_page_block(p, st.start_of_page);
+  run_block(p, st.start_of_page);
 }
 
 }  // namespace
@@ -77,7 +70,7 @@ void emit_text(Pager& p, std::string_view text) {
   const std::size_t size = text.size();
   std::size_t i = 0;
   while (i < size && data[i] != '\0') {
-    if (st.line < set.firstline && p.page_blocks_running == 0) {
+    if (st.line < set.firstline) {
       open_page(p, printing);
       col = st.column;
     }

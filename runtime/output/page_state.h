@@ -57,10 +57,6 @@ struct Pager {
   PageSettings settings{};
   ReportSink* sink = nullptr;
   PageEvents* events = nullptr;
-  // Page headings and footings running: their text belongs to the page they
-  // open or close and never opens another one (a heading that ends its own
-  // page would otherwise open the next from inside itself, without end).
-  int page_blocks_running = 0;
 };
 
 // Whether the pages between Skippages and Maxpages include the current one.

@@ -144,16 +144,20 @@ TEST(OutputPages, SkipBeyondLastlineIsIgnored) {
   EXPECT_EQ(r.out, lines(7) + "xy\n\n" + lines(3));
 }
 
-TEST(OutputPages, HeadingLongerThanThePageBodyEnds) {
+TEST(OutputPages, HeadingLongerThanThePageBodyStopsAtTheCallStack) {
   // -l6 -t2 -b3: the body is lines 2 and 3; the heading has three lines and
-  // ends its own page; its third line goes on below without opening another
-  // page from inside the heading. The layout is odd, but the run ends.
+  // ends its own page after two; its third line opens the next page, whose
+  // heading runs inside the first, until the blocks nest deeper than the
+  // call stack holds.
   RunResult r = run_zar(report("    print value (str \"body\")\n    print nl\n    print bp\n",
                                "    print value (str \"H1\")\n    print nl\n    print value (str \"H2\")\n"
                                "    print nl\n    print value (str \"H3\")\n    print nl\n"),
                         {"-l6", "-t2", "-b3"});
-  EXPECT_EQ(r.out, "\nH1\nH2\n\n\n\nH3\nbodyH1\nH2\n\n\n\nH3\n\n\n\n\n\n\n");
-  EXPECT_EQ(r.status, 0);
+  std::string pages;
+  for (int i = 0; i < 24; ++i) pages += "\nH1\nH2\n\n\n\n";
+  EXPECT_EQ(r.out, pages + "\n");
+  EXPECT_EQ(r.err, "zar: call stack overflow\n");
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST(OutputPages, WidthZeroPutsOneCharacterOnEachLine) {

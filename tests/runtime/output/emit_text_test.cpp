@@ -196,15 +196,43 @@ TEST(EmitText, HeadingThatEndsItsOwnPageDoesNotLoop) {
   f.pager.settings = {.pagelength = 4, .pagewidth = 0, .firstline = 3, .lastline = 4};
   f.heading(kPageHeading, [&] { f.emit("H\nH\n"); });
   f.heading(kPageFooting, [&] { f.emit("F"); });
-  f.emit("xy");
+  f.emit("x");
   // x opens page 1, whose heading ends it; x does not fit after the footing,
   // so the line breaks and page 2 opens and ends the same way; two pages
-  // have ended for x, so it is written where it is. y opens page 3; its
-  // heading ends it after one H, and the heading's text goes on after the
-  // footing without opening a page from inside itself.
+  // have ended for x, so it is written where it is.
   const std::string page = "\n\nH\nH\nF";
-  EXPECT_EQ(f.output(), page + page + "x" + "\n\n\nH\nF\nH\ny");
-  EXPECT_EQ(f.pager.state.pages_done, 3);
+  EXPECT_EQ(f.output(), page + page + "x");
+  EXPECT_EQ(f.pager.state.pages_done, 2);
+}
+
+TEST(EmitText, HeadingTextAfterItsOwnPageEndOpensTheNextPage) {
+  // The heading's third line no longer fits on its page: it opens the next
+  // one, whose heading runs inside the first, and so on until the blocks
+  // nest deeper than the call stack holds (zar stops there).
+  PagerFixture f;
+  f.pager.settings = {.pagelength = 4, .pagewidth = 80, .firstline = 2, .lastline = 3};
+  f.heading(kPageHeading, [&] { f.emit("H1\nH2\nH3\n"); });
+  EXPECT_THROW(f.emit("x"), FakePageEvents::CallStackOverflow);
+  std::string pages;
+  for (int i = 0; i < 24; ++i) pages += "\nH1\nH2\n\n";
+  EXPECT_EQ(f.output(), pages + "\n");
+  EXPECT_EQ(f.pager.state.pages_done, 24);
+}
+
+TEST(EmitText, FootingTextBeforeFirstlineOpensAPage) {
+  // The footing raises Firstline beyond its own line: its first character
+  // opens a page, top margin and heading included.
+  PagerFixture f;
+  f.pager.settings = {.pagelength = 9, .pagewidth = 80, .firstline = 2, .lastline = 3};
+  f.heading(kPageHeading, [&] { f.emit("H\n"); });
+  f.heading(kPageFooting, [&] {
+    f.pager.settings.firstline = 10;
+    f.emit("F\n");
+  });
+  f.emit("x\n");
+  EXPECT_EQ(f.output(), "\nH\nx\n" + lines(5) + "H\nF\n");
+  EXPECT_EQ(f.events.block_log, "CDC");
+  EXPECT_EQ(f.pager.state.line, 0);
 }
 
 TEST(EmitText, PageBreakOnLine20FillsThePage) {
