@@ -11,14 +11,11 @@ void page_break(Pager& p) {
 }
 
 void skip_to_line(Pager& p, int32_t n) {
-  // The bounds are checked again after every line end: a heading or footing
-  // that moves Lastline below n would otherwise keep the loop going forever.
-  // A skip also ends with the page it closes: when Firstline is Lastline,
-  // every line end from a closed page opens and closes one, and the line
-  // counter would never be seen at n.
+  // The bounds are those of the moment of the SKIP. A skip ends with the
+  // page it closes: when Firstline is Lastline, or a heading moves Lastline
+  // below n, every line end from a closed page opens and closes one, and
+  // the line counter would never be seen at n.
+  if (n < 1 || n >= p.settings.pagelength || n > p.settings.lastline) return;
   const int32_t pages = p.state.pages_done;
-  while (n >= 1 && n < p.settings.pagelength && n <= p.settings.lastline && p.state.line < n &&
-         p.state.pages_done == pages)
-    emit_text(p, "\n");
+  while (p.state.line < n && p.state.pages_done == pages) emit_text(p, "\n");
 }
-

@@ -37,13 +37,17 @@ TEST(SkipToLine, OpensAPageWhenNoneIsOpen) {
   EXPECT_EQ(f.output(), lines(3) + "H\n" + lines(5));
 }
 
-TEST(SkipToLine, StopsWhenAHeadingMovesLastlineBelowTheTarget) {
+TEST(SkipToLine, StopsAtThePageEndWhenAHeadingMovesLastlineBelowTheTarget) {
+  // The target was inside the body when the SKIP began: the line ends go on
+  // until the page that now ends on line 5 is closed, and stop there.
   PagerFixture f;
   f.pager.settings = {.pagelength = 20, .pagewidth = 80, .firstline = 2, .lastline = 15};
   f.heading(kPageHeading, [&] { f.pager.settings.lastline = 5; });
+  f.heading(kPageFooting, [&] { f.emit("F\n"); });
   skip_to_line(f.pager, 10);
-  EXPECT_EQ(f.pager.state.line, 3);
-  EXPECT_EQ(f.output(), lines(2));
+  EXPECT_EQ(f.pager.state.line, 0);
+  EXPECT_EQ(f.pager.state.pages_done, 1);
+  EXPECT_EQ(f.output(), lines(5) + "F\n" + lines(14));
 }
 
 TEST(SkipToLine, StopsAtThePageItCloses) {
