@@ -333,3 +333,46 @@ TEST(OutputStatements, AssignToAParameterSetsIt) {
 
 }  // namespace
 }  // namespace output_e2e
+
+namespace output_e2e {
+namespace {
+
+TEST(OutputTotals, ResetTotalIsZeroWhenReadAgainAndRunningTotalKeepsItsSum) {
+  const std::string r =
+      "file _parmf\nfile _varf\n"
+      "var G type=string\nvar N type=integer\n"
+      "var T type=real total=N flags=t\nvar R type=real total=N flags=r\n"
+      "main:\n"
+      "    break a1 end fields var G\n"
+      "    print value (var T)\n    print value (str \" \")\n    print value (var T)\n"
+      "    print value (str \" \")\n    print value (var R)\n    print value (str \" \")\n"
+      "    print value (var R)\n    print nl\n    return\n"
+      "a1:\n"
+      "    assign G (str \"A\")\n"
+      "    assign N (const 1)\n    assign N (const 2)\n    assign N (const 3)\n"
+      "    assign G (str \"B\")\n"
+      "    end\n";
+  RunResult out = run_zar(r, {"-l8"});
+  EXPECT_EQ(out.out, lines(3) + "6 0 6 6\n" + lines(4));
+  EXPECT_EQ(out.err, "");
+}
+
+TEST(OutputTotals, TotalOfAMoneyArrayIsAnArrayOfMoneySums) {
+  const std::string r =
+      "file _parmf\nfile _varf\n"
+      "var M type=money elem=12 esize=8 len=96 flags=a\nvar S type=real total=M flags=r\n"
+      "main:\n"
+      "    assignel M (const 1) (const 2.5)\n"
+      "    assignel M (const 12) (const 4)\n"
+      "    assignel M (const 12) (const 1.25)\n"
+      "    print value (elem S (const 1))\n    print value (str \" \")\n"
+      "    print value (elem S (const 2))\n    print value (str \" \")\n"
+      "    print value (elem S (const 12))\n    print nl\n"
+      "    end\n";
+  RunResult out = run_zar(r, {"-l8", "-d"});
+  EXPECT_EQ(out.out, lines(3) + "2.50 0.00 5.25\n" + lines(4));
+  EXPECT_NE(out.err.find("  1\tS                -1\tra\tmoney\t12\t 8"), std::string::npos) << out.err;
+}
+
+}  // namespace
+}  // namespace output_e2e
