@@ -50,7 +50,10 @@ void print_value(Runtime& rt, Pager& p, int16_t kind) {
     if (rt.settings.trace) trace(rt, "\t\tFormat =\n");
     const Value format = operand_value(rt);
     char buf[kUsingBytes];
-    emit_text(p, format_using(v, format, buf));
+    const std::string_view text = format_using(v, format, buf);
+    // A text value is emitted even when empty; a conversion that failed or
+    // gave nothing emits nothing at all (no report heading, no notice lost).
+    if (!text.empty() || is_text_type(v.type)) emit_text(p, text);
     return;
   }
   if (kind == kValueLength || kind == kValueLengthPrecision) {

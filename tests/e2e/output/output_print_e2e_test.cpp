@@ -73,6 +73,19 @@ TEST(OutputPrint, UsingFormats) {
   }
 }
 
+TEST(OutputPrint, UsingThatProducesNothingEmitsNothing) {
+  // A conversion that fails emits nothing, not an empty text: the report
+  // has still printed nothing and ends with the notice. An empty string is
+  // a text and is emitted: the report has printed.
+  const std::string d = kDate;
+  RunResult failed = print_items("    print using (" + d + " year const 100 mul) (str \"##\")\n");
+  EXPECT_EQ(failed.out, one_line("No data printed for this report."));
+  EXPECT_EQ(failed.status, 0);
+  RunResult empty = print_items("    print using (str \"\") (str \"##\")\n");
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.status, 0);
+}
+
 TEST(OutputPrint, Tabs) {
   struct Case { std::string items; std::string text; } cases[] = {
       {"print value (str \"abc\")\n    print tab (const 10)\n    print value (str \"x\")", "abc      x"},
