@@ -71,6 +71,7 @@ TEST(OutputPages, SkippagesAndMaxpagesCutTheRun) {
       {{"-l8"}, page_of_three(1) + page_of_three(2) + page_of_three(3)},
       {{"-l8", "-S1", "-P2"}, page_of_three(2)},
       {{"-l8", "-S2"}, page_of_three(3)},
+      {{"-l8", "-S2", "-P3"}, page_of_three(3)},
       {{"-l8", "-P1"}, page_of_three(1)},
       {{"-l8", "-P0"}, ""},
       {{"-l8", "-S5"}, ""},
