@@ -148,6 +148,46 @@ TEST(FindsIndexed, DfindkMakesIndexZeroCurrent) {
   EXPECT_EQ(dfindni(b.data(), d.f()), 3);
 }
 
+// Two char keys that the index holds as equal (blanks and zero bytes alike)
+// but whose bytes differ: the equal-key find compares the record's bytes.
+// On a secondary index of a sequential or hashed file it walks on in index
+// order to the record whose bytes match; in an indexed file the first
+// mismatch ends the search.
+TEST(FindsChosenIndex, CandidatesAreComparedByteForByte) {
+  for (uint16_t method : {kSequential, kHashed, kIndexed}) {
+    Spec s;
+    s.method = method;
+    s.fields = {{"id", kTypeLong, 4}, {"name", kTypeChar, 6}};
+    s.indexes = {{1}, {2}};
+    if (method == kHashed) s.slots = 11;
+    DataFile d(s);
+    auto rec = [&](int32_t id, bool blanks) {
+      auto b = d.buffer();
+      rectest::put_long(b, d.offset_of(1), id);
+      rectest::put_text(b, d.offset_of(2), "SMI", 6, blanks ? ' ' : '\0');
+      return b;
+    };
+    int32_t r1 = dinsert(rec(1, false).data(), d.f());
+    int32_t r2 = dinsert(rec(2, true).data(), d.f());
+    ASSERT_GT(r1, 0);
+    ASSERT_GT(r2, 0);
+    ASSERT_EQ(dseti(1, d.f()), 10);
+    auto want = rec(0, true);
+    if (method == kIndexed) {
+      EXPECT_EQ(dfindm(want.data(), d.f()), -1);
+      EXPECT_EQ(derror(), derr::kNotFound);
+    } else {
+      EXPECT_EQ(dfindm(want.data(), d.f()), r2) << method;
+      EXPECT_EQ(dfindnm(want.data(), d.f()), -1) << method;
+      EXPECT_EQ(derror(), derr::kNotFound);
+    }
+    // In index order both are there, the lower record number first.
+    auto b = d.buffer();
+    EXPECT_EQ(dfindi(want.data(), d.f()), std::min(r1, r2));
+    EXPECT_EQ(dfindni(b.data(), d.f()), std::max(r1, r2));
+  }
+}
+
 TEST(FindsNoKey, EqualKeyFindsFindNothing) {
   Spec s;
   s.fields = {{"x", kTypeChar, 4}};
