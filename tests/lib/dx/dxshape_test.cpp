@@ -11,9 +11,12 @@ namespace {
 using dxtest::IndexFile;
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kKey = 60;
-constexpr int kE = 64;
-constexpr int kM = 6;
+// Key length, entry size and node capacity of the trees of a test.
+struct Geo {
+  int key, e, m;
+};
+constexpr Geo kSix{60, 64, 6};   // 506 / 68 = 7: M = 6, N = 3
+constexpr Geo kTwo{200, 204, 2};  // 506 / 208 = 2: M = 2, N = 1
 
 struct Shape {
   std::vector<std::string> keys;  // record number i + 1 for key i of a node
@@ -24,23 +27,23 @@ struct Shape {
 // entry is named by its key alone.
 int32_t recno_of(const std::string& k) { return std::stoi(k.substr(1)); }
 
-Bytes key_of(const std::string& k) {
-  Bytes b(kKey, ' ');
+Bytes key_of(const std::string& k, const Geo& g) {
+  Bytes b(g.key, ' ');
   std::memcpy(b.data(), k.data(), k.size());
   return b;
 }
 
-Bytes entry_of(const std::string& k) {
-  Bytes e(kE, 0);
+Bytes entry_of(const std::string& k, const Geo& g = kSix) {
+  Bytes e(g.e, 0);
   dx::put32(e.data(), recno_of(k));
-  Bytes kb = key_of(k);
-  std::memcpy(e.data() + 4, kb.data(), kKey);
+  Bytes kb = key_of(k, g);
+  std::memcpy(e.data() + 4, kb.data(), g.key);
   return e;
 }
 
 // The file: root table (index 0 rooted at `root`), block 1 zeros, then the
 // nodes from block 2 on.
-Bytes file_of(int32_t root, const std::vector<Shape>& nodes) {
+Bytes file_of(int32_t root, const std::vector<Shape>& nodes, const Geo& g = kSix) {
   Bytes f(1024 + 512 * nodes.size(), 0);
   dx::put32(f.data(), root);
   for (size_t n = 0; n < nodes.size(); ++n) {
@@ -48,20 +51,20 @@ Bytes file_of(int32_t root, const std::vector<Shape>& nodes) {
     dx::put16(b, static_cast<int16_t>(nodes[n].keys.size()));
     for (size_t i = 0; i < nodes[n].children.size(); ++i) dx::put32(b + 2 + 4 * i, nodes[n].children[i]);
     for (size_t i = 0; i < nodes[n].keys.size(); ++i) {
-      Bytes e = entry_of(nodes[n].keys[i]);
-      std::memcpy(b + 6 + 4 * kM + kE * i, e.data(), kE);
+      Bytes e = entry_of(nodes[n].keys[i], g);
+      std::memcpy(b + 6 + 4 * g.m + g.e * i, e.data(), g.e);
     }
   }
   return f;
 }
 
-std::string shape_at(const Bytes& f, int32_t blk) {
+std::string shape_at(const Bytes& f, int32_t blk, const Geo& g = kSix) {
   const uint8_t* b = f.data() + 512 * blk;
   int n = dx::get16(b);
   std::string s = "[";
   for (int i = 0; i < n; ++i) {
-    const uint8_t* e = b + 6 + 4 * kM + kE * i;
-    std::string k(reinterpret_cast<const char*>(e + 4), kKey);
+    const uint8_t* e = b + 6 + 4 * g.m + g.e * i;
+    std::string k(reinterpret_cast<const char*>(e + 4), g.key);
     k.erase(k.find_last_not_of(' ') + 1);
     if (dx::get32(e) != recno_of(k)) k.append("?");
     s.append(i ? " " : "").append(k);
@@ -81,21 +84,24 @@ struct Case {
   std::vector<std::pair<int32_t, const char*>> expect;  // block, shape
   int32_t root_after;
   int32_t free_after;
+  Geo g = kSix;
 };
 
 class DxShape : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DxShape, OneChangeGivesTheStatedShape) {
   const Case& c = GetParam();
-  IndexFile f({dx::Part{kKey, 0, 1, 1, 1}});
-  f.patch(0, file_of(c.root, c.nodes));
-  Bytes e = entry_of(c.key);
+  IndexFile f({dx::Part{static_cast<int16_t>(c.g.key), 0, 1, 1, 1}});
+  ASSERT_EQ(f.tree().m, c.g.m);
+  f.patch(0, file_of(c.root, c.nodes, c.g));
+  Bytes e = entry_of(c.key, c.g);
   if (c.insert)
     ASSERT_EQ(dx::tree_insert(f.tree(), e.data()), 1) << c.what;
   else
     ASSERT_EQ(dx::tree_delete(f.tree(), e.data()), 1) << c.what;
   Bytes after = f.all_bytes();
-  for (auto& [blk, shape] : c.expect) EXPECT_EQ(shape_at(after, blk), shape) << c.what << " block " << blk;
+  for (auto& [blk, shape] : c.expect)
+    EXPECT_EQ(shape_at(after, blk, c.g), shape) << c.what << " block " << blk;
   EXPECT_EQ(f.root(), c.root_after) << c.what;
   EXPECT_EQ(f.free_head(), c.free_after) << c.what;
   EXPECT_TRUE(f.check().problems.empty()) << c.what;
@@ -147,7 +153,50 @@ INSTANTIATE_TEST_SUITE_P(
               {{"K6", "K7", "K8"}, {}},
               {{"K91", "K92", "K93"}, {}}},
              false, "K9",
-             {{2, "[K5] 3 4"}, {4, "[K6 K7 K8 K91 K92 K93]"}}, 2, 5}));
+             {{2, "[K5] 3 4"}, {4, "[K6 K7 K8 K91 K92 K93]"}}, 2, 5},
+        // One level up (M = 2): a leaf split sends its middle entry into a
+        // full inner node, which pushes one entry into its left neighbour,
+        // children and all.
+        Case{"inner push left", 2,
+             {{{"K50"}, {3, 4}},
+              {{"K20"}, {5, 6}},
+              {{"K60", "K80"}, {7, 8, 9}},
+              {{"K10"}, {}},
+              {{"K30"}, {}},
+              {{"K55"}, {}},
+              {{"K70", "K75"}, {}},
+              {{"K90", "K95"}, {}}},
+             true, "K97",
+             {{2, "[K60] 3 4"}, {3, "[K20 K50] 5 6 7"}, {4, "[K80 K95] 8 9 10"}, {9, "[K90]"}, {10, "[K97]"}},
+             2, 0, kTwo},
+        // The same into the right neighbour, with y after every entry: y
+        // goes up and its right child becomes the neighbour's p0.
+        Case{"inner push right, y last", 2,
+             {{{"K50"}, {3, 4}},
+              {{"K20", "K40"}, {5, 6, 7}},
+              {{"K70"}, {8, 9}},
+              {{"K10"}, {}},
+              {{"K30", "K35"}, {}},
+              {{"K42", "K45"}, {}},
+              {{"K60"}, {}},
+              {{"K80"}, {}}},
+             true, "K47",
+             {{2, "[K45] 3 4"}, {3, "[K20 K40] 5 6 7"}, {4, "[K50 K70] 10 8 9"}, {7, "[K42]"}, {10, "[K47]"}},
+             2, 0, kTwo},
+        // Removal: the leaf merges, its inner parent falls short and, as the
+        // last child, borrows from its left neighbour, children and all.
+        Case{"inner borrow from the left", 2,
+             {{{"K50"}, {3, 4}},
+              {{"K20", "K30"}, {5, 6, 7}},
+              {{"K70"}, {8, 9}},
+              {{"K10"}, {}},
+              {{"K25"}, {}},
+              {{"K35"}, {}},
+              {{"K60"}, {}},
+              {{"K80"}, {}}},
+             false, "K60",
+             {{2, "[K30] 3 4"}, {3, "[K20] 5 6"}, {4, "[K50] 7 8"}, {8, "[K70 K80]"}},
+             2, 9, kTwo}));
 
 // The split point: with y below the middle the lower node's entry N - 1
 // goes up; with y at N, y itself; above it, entry N.
@@ -163,7 +212,7 @@ TEST(DxShapeSplit, TheMiddleEntryGoesUp) {
       {"K55", "[K4] 2 3", "[K1 K2 K3]", "[K5 K55 K6]"},
   };
   for (const Split& s : cases) {
-    IndexFile f({dx::Part{kKey, 0, 1, 1, 1}});
+    IndexFile f({dx::Part{static_cast<int16_t>(kSix.key), 0, 1, 1, 1}});
     f.patch(0, file_of(2, {{{"K1", "K2", "K3", "K4", "K5", "K6"}, {}}}));
     Bytes e = entry_of(s.y);
     ASSERT_EQ(dx::tree_insert(f.tree(), e.data()), 1);
