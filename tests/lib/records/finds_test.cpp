@@ -1,5 +1,7 @@
 // Tests of the finds: record-number order, equal keys on the primary key
 // and on a chosen index, index order, and the cancelled sequence.
+#include <map>
+
 #include "recfixture.h"
 
 namespace {
@@ -116,6 +118,37 @@ TEST_P(Finds, IndexOrderContinuesWhileRecordsAreInserted) {
     if (i < 39) want.push_back(static_cast<int16_t>(i * 10 + 5));
   }
   EXPECT_EQ(seen, want);
+  EXPECT_TRUE(d.check().empty());
+}
+
+// Deleting each record as it is read (and another one further on) while
+// walking in index order: the walk goes on after the entry last returned.
+TEST_P(Finds, IndexOrderContinuesWhileRecordsAreDeleted) {
+  DataFile d(stock(GetParam()));
+  std::map<int16_t, int32_t> by_qty;
+  for (int i = 0; i < 120; ++i) {
+    int16_t q = static_cast<int16_t>((i * 37) % 120);
+    int32_t r = dinsert(item(d, ("d" + std::to_string(i)).c_str(), q, "x").data(), d.f());
+    ASSERT_GT(r, 0);
+    by_qty[q] = r;
+  }
+  ASSERT_EQ(dseti(1, d.f()), 6);
+  auto b = d.buffer();
+  std::vector<int16_t> seen;
+  for (int32_t r = dfindfi(b.data(), d.f()); r > 0; r = dfindni(b.data(), d.f())) {
+    int16_t v = dx::get16(b.data() + d.offset_of(2));
+    seen.push_back(v);
+    ASSERT_GT(ddelete(d.f()), 0);
+    if (v % 10 == 0 && v + 5 < 120) {  // one further on goes too
+      ASSERT_EQ(dget(b.data(), by_qty[static_cast<int16_t>(v + 5)], d.f()), by_qty[static_cast<int16_t>(v + 5)]);
+      ASSERT_GT(ddelete(d.f()), 0);
+    }
+  }
+  std::vector<int16_t> want;
+  for (int16_t v = 0; v < 120; ++v)
+    if (!(v % 10 == 5)) want.push_back(v);
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(derror(), derr::kNotFound);
   EXPECT_TRUE(d.check().empty());
 }
 
