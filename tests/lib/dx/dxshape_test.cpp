@@ -226,3 +226,52 @@ TEST(DxShapeSplit, TheMiddleEntryGoesUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The largest record number as the last entry of a leaf: the walk searches
+// again from the root for what follows it and goes on to the next key.
+TEST(DxShapeWalk, TheLargestRecordNumberIsFollowedByTheNextKey) {
+  IndexFile f({dx::Part{static_cast<int16_t>(kSix.key), 0, 1, 1, 1}});
+  auto entry = [](const char* k, int32_t recno) {
+    Bytes e = entry_of("K0");
+    Bytes kb = key_of(k, kSix);
+    std::memcpy(e.data() + 4, kb.data(), kSix.key);
+    dx::put32(e.data(), recno);
+    return e;
+  };
+  // Root [B#1] over [A#1 A#2 A#max] and [C#1 C#2 C#3].
+  const int32_t max = INT32_MAX;
+  std::vector<std::pair<const char*, int32_t>> all = {{"A", 1}, {"A", 2}, {"A", max}, {"B", 1},
+                                                      {"C", 1}, {"C", 2}, {"C", 3}};
+  Bytes file(1024 + 3 * 512, 0);
+  dx::put32(file.data(), 2);
+  auto put_node = [&](int32_t blk, std::vector<int> which, std::vector<int32_t> children) {
+    uint8_t* b = file.data() + 512 * blk;
+    dx::put16(b, static_cast<int16_t>(which.size()));
+    for (size_t i = 0; i < children.size(); ++i) dx::put32(b + 2 + 4 * i, children[i]);
+    for (size_t i = 0; i < which.size(); ++i) {
+      Bytes e = entry(all[which[i]].first, all[which[i]].second);
+      std::memcpy(b + 6 + 4 * kSix.m + kSix.e * i, e.data(), kSix.e);
+    }
+  };
+  put_node(2, {3}, {3, 4});
+  put_node(3, {0, 1, 2}, {});
+  put_node(4, {4, 5, 6}, {});
+  f.patch(0, file);
+  ASSERT_EQ(dx::tree_first(f.tree()), 1);
+  std::vector<int32_t> seen;
+  bool failed = false;
+  for (int32_t r = dx::tree_next(f.tree(), &failed); r != -1 && seen.size() < 20;
+       r = dx::tree_next(f.tree(), &failed))
+    seen.push_back(r);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, max, 1, 1, 2, 3}));
+  // Located exactly, then walked on from the inner node.
+  Bytes a = entry("A", max);
+  EXPECT_EQ(dx::tree_locate(f.tree(), a.data(), false, &failed), max);
+  EXPECT_EQ(dx::tree_next(f.tree(), &failed), 1);
+  EXPECT_EQ(f.cursor_block(), 2);
+}
+
+}  // namespace
