@@ -87,6 +87,8 @@ struct Case {
   Geo g = kSix;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class DxShape : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DxShape, OneChangeGivesTheStatedShape) {
