@@ -3,6 +3,8 @@
 // and the files the library writes hold exactly the bytes of the layout.
 // Offsets are written out in this file rather than taken from the
 // library's own layout code, so that both are checked against each other.
+#include <random>
+
 #include "recfixture.h"
 
 namespace {
@@ -285,6 +287,54 @@ TEST(Format, ReuseChainLaidOutByHandGivesItsRecordsBack) {
   EXPECT_EQ(d.stored(9)[0], 'a');
   EXPECT_EQ(get32(d.stored(9), 2), 3);
   EXPECT_TRUE(d.check().empty());
+}
+
+// Random deletes and inserts on a file with the reuse flag: deleted records
+// come back last deleted first, and after every step the control record
+// and each deleted record hold the chain as laid out.
+TEST(Format, ReuseChainStaysLaidOutStepByStep) {
+  for (uint16_t method : {kSequential, kIndexed}) {
+    DataFile d(people(method, kFlagReuse));
+    std::vector<int32_t> chain;  // the head last
+    std::vector<int32_t> active;
+    int32_t count = 0;
+    std::mt19937 rng(5 + method);
+    for (int step = 0; step < 300; ++step) {
+      if (active.empty() || std::uniform_int_distribution<int>(0, 99)(rng) < 50) {
+        int32_t want = chain.empty() ? count + 1 : chain.back();
+        ASSERT_EQ(dinsert(person(1000 + step, "R").data(), d.f()), want) << method << " step " << step;
+        if (chain.empty())
+          ++count;
+        else
+          chain.pop_back();
+        active.push_back(want);
+      } else {
+        size_t i = std::uniform_int_distribution<size_t>(0, active.size() - 1)(rng);
+        int32_t r = active[i];
+        active.erase(active.begin() + static_cast<long>(i));
+        auto b = d.buffer();
+        ASSERT_EQ(dget(b.data(), r, d.f()), r);
+        ASSERT_EQ(ddelete(d.f()), r);
+        chain.push_back(r);
+      }
+      Bytes data = d.data_bytes();
+      ASSERT_EQ(data.size(), static_cast<size_t>(count + 1) * 26) << step;
+      // "a" while there is a chain. Without one: zeros, or "a" with the
+      // link 0 left by taking the last record of the chain (the next
+      // insert then writes zeros).
+      if (!chain.empty()) {
+        EXPECT_EQ(data[0], 'a') << step;
+      }
+      int32_t link = data[0] == 'a' ? get32(data, 2) : 0;
+      for (size_t k = chain.size(); k-- > 0;) {
+        ASSERT_EQ(link, chain[k]) << "step " << step;
+        ASSERT_EQ(data[static_cast<size_t>(link) * 26], 'd');
+        link = get32(data, static_cast<size_t>(link) * 26 + 2);
+      }
+      ASSERT_EQ(link, 0) << "step " << step;
+    }
+    EXPECT_TRUE(d.check().empty());
+  }
 }
 
 // The home slot of a hashed file by shift-and-add over the key bytes with
