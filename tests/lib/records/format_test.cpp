@@ -218,7 +218,9 @@ Bytes person(int32_t id, const char* name) {
 }
 
 TEST(Format, WrittenFilesHoldTheStatedBytes) {
-  DataFile d(people(kIndexed));
+  Spec s = people(kIndexed);
+  s.indexes.push_back({2, 1});  // index 2: name, then id
+  DataFile d(s);
   ASSERT_EQ(dinsert(person(7, "SMITH").data(), d.f()), 1);
   ASSERT_EQ(dinsert(person(-3, "JONES").data(), d.f()), 2);
   Bytes data = d.data_bytes();
@@ -231,11 +233,12 @@ TEST(Format, WrittenFilesHoldTheStatedBytes) {
   EXPECT_EQ(Bytes(data.begin() + 26, data.begin() + 32), (Bytes{'a', 0, 0xFD, 0xFF, 0xFF, 0xFF}));
 
   Bytes idx = d.index_bytes();
-  ASSERT_EQ(idx.size(), 4u * 512);
+  ASSERT_EQ(idx.size(), 5u * 512);
   EXPECT_EQ(Bytes(idx.begin() + 512, idx.begin() + 1024), Bytes(512, 0));  // block 1
   EXPECT_EQ(get32(idx, 0), 2);   // index 0: the first node ever made
   EXPECT_EQ(get32(idx, 4), 3);   // index 1
-  for (int i = 2; i < 128; ++i) EXPECT_EQ(get32(idx, 4 * i), 0) << i;
+  EXPECT_EQ(get32(idx, 8), 4);   // index 2
+  for (int i = 3; i < 128; ++i) EXPECT_EQ(get32(idx, 4 * i), 0) << i;
   // Index 0: entries of 8 bytes, M = 506 / 12 = 42 rounded to even = 42.
   size_t b2 = 2 * 512;
   EXPECT_EQ(get16(idx, b2), 2);
@@ -252,6 +255,17 @@ TEST(Format, WrittenFilesHoldTheStatedBytes) {
   EXPECT_EQ(std::string(idx.begin() + f0 + 4, idx.begin() + f0 + 24), "JONES               ");
   EXPECT_EQ(get32(idx, f0 + 24), 1);
   EXPECT_EQ(std::string(idx.begin() + f0 + 28, idx.begin() + f0 + 48), "SMITH               ");
+  // Index 2: the parts in their order, name then id; 28-byte entries,
+  // M = 506 / 32 = 15 rounded down to even = 14.
+  size_t b4 = 4 * 512;
+  EXPECT_EQ(get16(idx, b4), 2);
+  size_t g0 = b4 + 6 + 4 * 14;
+  EXPECT_EQ(get32(idx, g0), 2);
+  EXPECT_EQ(std::string(idx.begin() + g0 + 4, idx.begin() + g0 + 24), "JONES               ");
+  EXPECT_EQ(Bytes(idx.begin() + g0 + 24, idx.begin() + g0 + 28), (Bytes{0xFD, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(get32(idx, g0 + 28), 1);
+  EXPECT_EQ(std::string(idx.begin() + g0 + 32, idx.begin() + g0 + 52), "SMITH               ");
+  EXPECT_EQ(get32(idx, g0 + 52), 7);
 }
 
 // A sequential file with the reuse flag, laid out by hand: control record
