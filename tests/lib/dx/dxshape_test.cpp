@@ -91,7 +91,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class DxShape : public ::testing::TestWithParam<Case> {};
 
-TEST_P(DxShape, OneChangeGivesTheStatedShape) {
+TEST_P(DxShape, OneChangeGivesTheExpectedShape) {
   const Case& c = GetParam();
   IndexFile f({dx::Part{static_cast<int16_t>(c.g.key), 0, 1, 1, 1}});
   ASSERT_EQ(f.tree().m, c.g.m);

@@ -132,7 +132,7 @@ int32_t insert_key(DataFile& d, const std::string& k) {
 
 // A two-level tree laid out by hand: root 2 = [K4] over leaves 3 = [K1 K2
 // K3] and 4 = [K5 .. K9]; blocks 6 and 5 on the free list.
-TEST(Format, IndexFileLaidOutByHandIsReadAndGrowsAndShrinksAsStated) {
+TEST(Format, IndexFileLaidOutByHandIsReadGrownAndShrunk) {
   DataFile d(keyed());
   std::vector<std::string> keys;
   for (int i = 1; i <= 9; ++i) keys.push_back(std::string(1, 'K').append(std::to_string(i)));
@@ -217,7 +217,7 @@ Bytes person(int32_t id, const char* name) {
   return b;
 }
 
-TEST(Format, WrittenFilesHoldTheStatedBytes) {
+TEST(Format, WrittenFilesHoldTheLayoutBytes) {
   Spec s = people(kIndexed);
   s.indexes.push_back({2, 1});  // index 2: name, then id
   DataFile d(s);
