@@ -1,5 +1,7 @@
 // Tests of the finds: record-number order, equal keys on the primary key
 // and on a chosen index, index order, and the cancelled sequence.
+#include <map>
+
 #include "recfixture.h"
 
 namespace {
@@ -119,6 +121,37 @@ TEST_P(Finds, IndexOrderContinuesWhileRecordsAreInserted) {
   EXPECT_TRUE(d.check().empty());
 }
 
+// Deleting each record as it is read (and another one further on) while
+// walking in index order: the walk goes on after the entry last returned.
+TEST_P(Finds, IndexOrderContinuesWhileRecordsAreDeleted) {
+  DataFile d(stock(GetParam()));
+  std::map<int16_t, int32_t> by_qty;
+  for (int i = 0; i < 120; ++i) {
+    int16_t q = static_cast<int16_t>((i * 37) % 120);
+    int32_t r = dinsert(item(d, ("d" + std::to_string(i)).c_str(), q, "x").data(), d.f());
+    ASSERT_GT(r, 0);
+    by_qty[q] = r;
+  }
+  ASSERT_EQ(dseti(1, d.f()), 6);
+  auto b = d.buffer();
+  std::vector<int16_t> seen;
+  for (int32_t r = dfindfi(b.data(), d.f()); r > 0; r = dfindni(b.data(), d.f())) {
+    int16_t v = dx::get16(b.data() + d.offset_of(2));
+    seen.push_back(v);
+    ASSERT_GT(ddelete(d.f()), 0);
+    if (v % 10 == 0 && v + 5 < 120) {  // one further on goes too
+      ASSERT_EQ(dget(b.data(), by_qty[static_cast<int16_t>(v + 5)], d.f()), by_qty[static_cast<int16_t>(v + 5)]);
+      ASSERT_GT(ddelete(d.f()), 0);
+    }
+  }
+  std::vector<int16_t> want;
+  for (int16_t v = 0; v < 120; ++v)
+    if (!(v % 10 == 5)) want.push_back(v);
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(derror(), derr::kNotFound);
+  EXPECT_TRUE(d.check().empty());
+}
+
 TEST_P(Finds, FirstInEmptyIndexIs1011) {
   DataFile d(stock(GetParam()));
   ASSERT_EQ(dseti(2, d.f()), 16);
@@ -146,6 +179,46 @@ TEST(FindsIndexed, DfindkMakesIndexZeroCurrent) {
   EXPECT_EQ(d.f()->current_index, 0);
   EXPECT_EQ(dfindni(b.data(), d.f()), 1);  // walks index 0: A, then B
   EXPECT_EQ(dfindni(b.data(), d.f()), 3);
+}
+
+// Two char keys that the index holds as equal (blanks and zero bytes alike)
+// but whose bytes differ: the equal-key find compares the record's bytes.
+// On a secondary index of a sequential or hashed file it walks on in index
+// order to the record whose bytes match; in an indexed file the first
+// mismatch ends the search.
+TEST(FindsChosenIndex, CandidatesAreComparedByteForByte) {
+  for (uint16_t method : {kSequential, kHashed, kIndexed}) {
+    Spec s;
+    s.method = method;
+    s.fields = {{"id", kTypeLong, 4}, {"name", kTypeChar, 6}};
+    s.indexes = {{1}, {2}};
+    if (method == kHashed) s.slots = 11;
+    DataFile d(s);
+    auto rec = [&](int32_t id, bool blanks) {
+      auto b = d.buffer();
+      rectest::put_long(b, d.offset_of(1), id);
+      rectest::put_text(b, d.offset_of(2), "SMI", 6, blanks ? ' ' : '\0');
+      return b;
+    };
+    int32_t r1 = dinsert(rec(1, false).data(), d.f());
+    int32_t r2 = dinsert(rec(2, true).data(), d.f());
+    ASSERT_GT(r1, 0);
+    ASSERT_GT(r2, 0);
+    ASSERT_EQ(dseti(1, d.f()), 10);
+    auto want = rec(0, true);
+    if (method == kIndexed) {
+      EXPECT_EQ(dfindm(want.data(), d.f()), -1);
+      EXPECT_EQ(derror(), derr::kNotFound);
+    } else {
+      EXPECT_EQ(dfindm(want.data(), d.f()), r2) << method;
+      EXPECT_EQ(dfindnm(want.data(), d.f()), -1) << method;
+      EXPECT_EQ(derror(), derr::kNotFound);
+    }
+    // In index order both are there, the lower record number first.
+    auto b = d.buffer();
+    EXPECT_EQ(dfindi(want.data(), d.f()), std::min(r1, r2));
+    EXPECT_EQ(dfindni(b.data(), d.f()), std::max(r1, r2));
+  }
 }
 
 TEST(FindsNoKey, EqualKeyFindsFindNothing) {

@@ -115,6 +115,22 @@ class DataFile {
     if (file_ == nullptr) ADD_FAILURE() << "dopen: " << derrmsg();
   }
 
+  // Closes the file, replaces its data file (and, when given, its index
+  // file) by the bytes given, as another program would have written them,
+  // and opens it again to update.
+  void replace_files(const std::vector<uint8_t>& data, const std::vector<uint8_t>* index = nullptr) {
+    if (file_ != nullptr) dclose(file_);
+    file_ = nullptr;
+    write_file(path_, data);
+    if (index != nullptr) write_file(path_ + ".i", *index);
+    reopen("u");
+  }
+  static void write_file(const std::string& p, const std::vector<uint8_t>& bytes) {
+    int fd = sys::file_open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    sys::file_write_at(fd, bytes.data(), bytes.size(), 0);
+    sys::file_close(fd);
+  }
+
   FileControlBlock* f() { return file_; }
   const std::string& path() const { return path_; }
 
