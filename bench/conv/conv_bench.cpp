@@ -86,61 +86,60 @@ const DateSample& dates() {
   return s;
 }
 
+// Calls call(k) once per iteration, k running over the samples, and keeps
+// its result; every benchmark below is this loop around one call.
+template <typename Call>
+void over_samples(benchmark::State& state, Call call) {
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(call(i++ % kValues));
+    benchmark::ClobberMemory();
+  }
+}
+
 void BM_fmtnum(benchmark::State& state) {
   const MoneySample& m = money();
   char buf[50];
-  size_t i = 0;
-  for (auto _ : state) {
-    const size_t k = i++ % kValues;
-    benchmark::DoNotOptimize(conv::fmtnum(kMoneyPicture, buf, sizeof buf, m.digits[k].c_str(),
-                                          m.decpos[k], m.negative[k], -1));
-    benchmark::ClobberMemory();
-  }
+  over_samples(state, [&](size_t k) {
+    return conv::fmtnum(kMoneyPicture, buf, sizeof buf, m.digits[k].c_str(),
+                        m.decpos[k], m.negative[k], -1);
+  });
 }
 BENCHMARK(BM_fmtnum);
 
 void BM_moneytoa(benchmark::State& state) {
   const MoneySample& m = money();
   char buf[50];
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        conv::moneytoa(m.units[i++ % kValues], kMoneyPicture, buf, sizeof buf, -1));
-    benchmark::ClobberMemory();
-  }
+  over_samples(state, [&](size_t k) {
+    return conv::moneytoa(m.units[k], kMoneyPicture, buf, sizeof buf, -1);
+  });
 }
 BENCHMARK(BM_moneytoa);
 
 void BM_snprintf_grouped(benchmark::State& state) {
   const MoneySample& m = money();
   char buf[50];
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, "%'19.2f", m.amount[i++ % kValues]));
-    benchmark::ClobberMemory();
-  }
+  over_samples(state, [&](size_t k) {
+    return std::snprintf(buf, sizeof buf, "%'19.2f", m.amount[k]);
+  });
 }
 BENCHMARK(BM_snprintf_grouped);
 
 void BM_datetoa_short(benchmark::State& state) {
   const DateSample& d = dates();
   char buf[61];
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(conv::datetoa(d.dates[i++ % kValues], "mm/dd/yy", buf, 60));
-    benchmark::ClobberMemory();
-  }
+  over_samples(state, [&](size_t k) {
+    return conv::datetoa(d.dates[k], "mm/dd/yy", buf, 60);
+  });
 }
 BENCHMARK(BM_datetoa_short);
 
 void BM_strftime_short(benchmark::State& state) {
   const DateSample& d = dates();
   char buf[61];
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::strftime(buf, sizeof buf, "%m/%d/%y", &d.tms[i++ % kValues]));
-    benchmark::ClobberMemory();
-  }
+  over_samples(state, [&](size_t k) {
+    return std::strftime(buf, sizeof buf, "%m/%d/%y", &d.tms[k]);
+  });
 }
 BENCHMARK(BM_strftime_short);
 
@@ -149,37 +148,29 @@ BENCHMARK(BM_strftime_short);
 void BM_gmtime_strftime_short(benchmark::State& state) {
   const DateSample& d = dates();
   char buf[61];
-  size_t i = 0;
-  for (auto _ : state) {
+  over_samples(state, [&](size_t k) {
     struct tm t;
-    gmtime_r(&d.times[i++ % kValues], &t);
-    benchmark::DoNotOptimize(std::strftime(buf, sizeof buf, "%m/%d/%y", &t));
-    benchmark::ClobberMemory();
-  }
+    gmtime_r(&d.times[k], &t);
+    return std::strftime(buf, sizeof buf, "%m/%d/%y", &t);
+  });
 }
 BENCHMARK(BM_gmtime_strftime_short);
 
 void BM_datetoa_long(benchmark::State& state) {
   const DateSample& d = dates();
   char buf[61];
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        conv::datetoa(d.dates[i++ % kValues], "dddd, mmmm dd, yyyy", buf, 60));
-    benchmark::ClobberMemory();
-  }
+  over_samples(state, [&](size_t k) {
+    return conv::datetoa(d.dates[k], "dddd, mmmm dd, yyyy", buf, 60);
+  });
 }
 BENCHMARK(BM_datetoa_long);
 
 void BM_strftime_long(benchmark::State& state) {
   const DateSample& d = dates();
   char buf[61];
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        std::strftime(buf, sizeof buf, "%A, %B %d, %Y", &d.tms[i++ % kValues]));
-    benchmark::ClobberMemory();
-  }
+  over_samples(state, [&](size_t k) {
+    return std::strftime(buf, sizeof buf, "%A, %B %d, %Y", &d.tms[k]);
+  });
 }
 BENCHMARK(BM_strftime_long);
 

@@ -41,10 +41,10 @@ int by_pattern(const char* text, const char* pat, const CountryFormat& cf,
       } else {
         int idx;
         if (c == 'd')
-          idx = n == 3 ? detail::match_abbr(text + t, cf.dayabbr, 7, &len)
+          idx = n == 3 ? detail::match_name(text + t, cf.dayabbr, 7, &len)
                        : detail::match_name(text + t, cf.days, 7, &len);
         else
-          idx = n == 3 ? detail::match_abbr(text + t, cf.monabbr, 12, &len)
+          idx = n == 3 ? detail::match_name(text + t, cf.monabbr, 12, &len)
                        : detail::match_name(text + t, cf.months, 12, &len);
         if (idx < 0) return -7;
         t += len;
@@ -62,15 +62,11 @@ int by_pattern(const char* text, const char* pat, const CountryFormat& cf,
       year = v;
       year_given = true;
       t += k;
-    } else if (c == '\\') {
-      if (p[1] == '\0') return -4;
-      if (text[t] != p[1]) return -7;
-      ++t;
-      p += 2;
     } else {
-      if (text[t] != c) return -7;
+      const int n = detail::match_literal(p, text[t]);
+      if (n < 0) return n;
       ++t;
-      ++p;
+      p += n;
     }
   }
   const int32_t date = mdytodt(month, day, year);
@@ -80,6 +76,8 @@ int by_pattern(const char* text, const char* pat, const CountryFormat& cf,
   return t;
 }
 
+// Writes *out only when the three numbers were read: with a date, or with 0
+// for one that does not exist.
 int free_form(const char* text, const CountryFormat& cf, int32_t* out) {
   if (strnlen(text, 6) < 6) return -7;
   int order = cf.dateorder;
@@ -92,7 +90,7 @@ int free_form(const char* text, const CountryFormat& cf, int32_t* out) {
   if (detail::is_alpha(text[t])) {
     order = 1;
     int len;
-    const int idx = detail::match_abbr(text + t, cf.monabbr, 12, &len);
+    const int idx = detail::match_name(text + t, cf.monabbr, 12, &len);
     if (idx < 0) return -5;
     second = idx + 1;
     t += len;
@@ -127,11 +125,14 @@ int atodate(const char* text, const char* pattern, void* out, int size) {
   const CountryFormat& cf = detail::country();
   int32_t date = 0;
   int r = by_pattern(text, pat, cf, &date);
-  if (r == -7) {
-    r = free_form(text, cf, &date);
-    if (r == -5) std::memcpy(out, &date, 4);
+  if (r >= 0) {
+    std::memcpy(out, &date, 4);
+  } else if (r == -7) {
+    // The free form writes the date also when it does not exist (as 0).
+    int32_t free_date = -1;
+    r = free_form(text, cf, &free_date);
+    if (free_date >= 0) std::memcpy(out, &free_date, 4);
   }
-  if (r >= 0) std::memcpy(out, &date, 4);
   return r;
 }
 

@@ -6,16 +6,9 @@
 #include "conv/convint.h"
 
 namespace conv {
+
 int atoreal(const char* text, const char* picture, void* out, int size) {
-  char digits[25];
-  int negative = 0;
-  const int r = fscannum(text, picture, digits, sizeof digits, &negative, true);
-  if (r < 0) return r;
-  double v;
-  if (detail::shifted_value(digits, 0, negative, &v) < 0) return -3;
-  if (size != 8) return -3;
-  std::memcpy(out, &v, 8);
-  return r;
+  return detail::read_shifted(text, picture, 0, out, size);
 }
 
 double atoreal(const char* text) {

@@ -63,15 +63,11 @@ int by_pattern(const char* text, const char* pat, int base, Clock* clock) {
         given = true;
       }
       ++p;
-    } else if (c == '\\') {
-      if (pat[p + 1] == '\0') return -4;
-      if (text[t] != pat[p + 1]) return -7;
-      ++t;
-      p += 2;
     } else {
-      if (text[t] != c) return -7;
+      const int n = detail::match_literal(pat + p, text[t]);
+      if (n < 0) return n;
       ++t;
-      ++p;
+      p += n;
     }
   }
   if (hour_given) clock->hour = hour;

@@ -35,6 +35,16 @@ constexpr int kFieldMax = 51;
 // fmtfield does. Returns its length, or -1 when missing, empty or too long.
 int subfield(const char* text, int n, char* out);
 
+// The sub-field of a number picture for a value of the given sign (below,
+// equal to or above 0): 2 for negative values and 3 for zero, each falling
+// back to 1, and 1 for positive values. Copied into out as by subfield;
+// returns its length, or -1 when there is none.
+inline int sign_subfield(const char* picture, int sign, char* out) {
+  const int want = sign < 0 ? 2 : sign == 0 ? 3 : 1;
+  const int n = subfield(picture, want, out);
+  return n >= 0 || want == 1 ? n : subfield(picture, 1, out);
+}
+
 // A bounded output: at most cap characters, then the terminating NUL. Every
 // put reports false once the text would not fit, and nothing is written
 // past buf[cap].
@@ -74,6 +84,21 @@ struct Out {
 // Zero gives 15 "0"s and decpos 0. Not for infinities or NaN.
 void digits15(double v, char* digits, int* decpos);
 
+// What moneytoa and realtoa do first: pick the sub-field of the picture for
+// the value's sign into pic (kFieldMax + 1 bytes) and take the value's 15
+// significant digits. Returns 0, -4 when there is no such sub-field, -3 for
+// an infinity or NaN.
+int picture_digits(double value, const char* picture, char* pic, char* digits,
+                   int* decpos);
+
+// The one-argument number forms: the text written into buf without its
+// leading blanks, or failure when the conversion's result r is negative.
+inline const char* without_blanks(int r, const char* buf, const char* failure) {
+  if (r < 0) return failure;
+  while (*buf == ' ') ++buf;
+  return buf;
+}
+
 // Calendar: leap years and days per month (month 1 to 12).
 inline bool leap_year(int y) {
   return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -88,6 +113,12 @@ inline int month_days(int y, int m) {
 // moved shift places to the right (left when negative), as a double,
 // negated when negative is set. -3 when the text would pass 24 characters.
 int shifted_value(const char* digits, int shift, int negative, double* out);
+
+// atomoney and atoreal: the number that fscannum reads (a decimal point
+// allowed) with its point moved shift places, as a double in out (size must
+// be 8). Returns the characters used, or fscannum's code, or -3.
+int read_shifted(const char* text, const char* picture, int shift, void* out,
+                 int size);
 
 // Splits a positive date number (1 = 1 January 1800) into month, day and
 // year. The count is taken in 400-year eras of 146097 days, each starting
@@ -109,6 +140,45 @@ inline Mdy split_date(int32_t date) {
   const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   return {m, static_cast<int>(doy - (153 * mp + 2) / 5 + 1),
           static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0))};  // year < 2^23
+}
+
+// Number pictures. A digit position is "#" or "0".
+inline bool is_position(char c) { return c == '#' || c == '0'; }
+
+// Whether the picture ends in a backslash that escapes nothing.
+inline bool lone_backslash(const char* pic) {
+  for (int i = 0; pic[i] != '\0'; ++i)
+    if (pic[i] == '\\' && pic[++i] == '\0') return true;
+  return false;
+}
+
+// Index of the first digit position of the picture (escaped characters
+// skipped), or its length when it has none. Not for a picture that ends in
+// a lone backslash.
+inline int first_position(const char* pic) {
+  int i = 0;
+  while (pic[i] != '\0' && !is_position(pic[i])) i += pic[i] == '\\' ? 2 : 1;
+  return i;
+}
+
+// Walks the prefix of a picture (the characters before its first digit
+// position ps), calling step(c, escaped, direct) for each: c is the
+// character (a backslash taken off), direct tells that it stands right
+// before the first digit position. A non-zero result of step ends the walk
+// and is returned.
+template <typename Step>
+inline int walk_prefix(const char* pic, int ps, Step step) {
+  for (int i = 0; i < ps; ++i) {
+    char c = pic[i];
+    bool escaped = false;
+    if (c == '\\') {
+      c = pic[++i];
+      escaped = true;
+    }
+    const int r = step(c, escaped, i + 1 == ps && pic[ps] != '\0');
+    if (r != 0) return r;
+  }
+  return 0;
 }
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -133,6 +203,16 @@ inline int read_digits(const char* text, int max, int* value) {
   return n;
 }
 
+// Matches the literal that starts the pattern p (a backslash makes the
+// character after it one) against the text character t: the number of
+// pattern characters it takes (1 or 2), -4 for a backslash that ends the
+// pattern, -7 when the text character differs.
+inline int match_literal(const char* p, char t) {
+  const int n = p[0] == '\\' ? 2 : 1;
+  if (p[n - 1] == '\0') return -4;
+  return t == p[n - 1] ? n : -7;
+}
+
 // Length of the leading run of pattern characters, at most max, that equal
 // letter regardless of case; a blank ends the run.
 inline int token_length(const char* p, char letter, int max) {
@@ -143,9 +223,12 @@ inline int token_length(const char* p, char letter, int max) {
 
 // The first name of list (count names) that text starts with in full,
 // compared without regard to case: its index, or -1. Empty names never match.
-int match_name(const char* text, const char (*names)[20], int count,
+int match_list(const char* text, const char* names, int width, int count,
                int* length);
-int match_abbr(const char* text, const char (*names)[4], int count,
-               int* length);
+template <size_t W>
+int match_name(const char* text, const char (*names)[W], int count,
+               int* length) {
+  return match_list(text, names[0], static_cast<int>(W), count, length);
+}
 
 }  // namespace conv::detail

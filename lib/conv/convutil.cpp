@@ -12,12 +12,11 @@ namespace conv::detail {
 int subfield(const char* text, int n, char* out) {
   if (text == nullptr || n < 1) return -1;
   const char* p = text;
-  // Pass n - 1 separators. A backslash keeps the character after it in the
-  // sub-field, so "\;" is no separator and "\\" no escape of what follows.
+  // Pass n - 1 separators. A ";" right after a backslash is no separator.
   for (int k = 1; k < n; ++k) {
     for (;; ++p) {
       if (*p == '\0') return -1;
-      if (*p == '\\' && p[1] != '\0') {
+      if (*p == '\\' && p[1] == ';') {
         ++p;
         continue;
       }
@@ -25,19 +24,13 @@ int subfield(const char* text, int n, char* out) {
     }
     ++p;
   }
+  // Copy up to the next separator; "\;" is copied as ";" alone, every other
+  // backslash stays for the reader of the sub-field.
   int len = 0;
   for (; *p != '\0' && *p != ';'; ++p) {
-    char c = *p;
-    if (c == '\\' && p[1] == ';') {
-      c = ';';
-      ++p;
-    } else if (c == '\\' && p[1] != '\0') {
-      if (len >= kFieldMax) return -1;
-      out[len++] = c;
-      c = *++p;
-    }
+    if (*p == '\\' && p[1] == ';') ++p;
     if (len >= kFieldMax) return -1;
-    out[len++] = c;
+    out[len++] = *p;
   }
   if (len == 0) return -1;
   out[len] = '\0';
@@ -67,24 +60,10 @@ bool Out::num(long v, int width, bool zero) {
   return true;
 }
 
-int match_name(const char* text, const char (*names)[20], int count,
+int match_list(const char* text, const char* names, int width, int count,
                int* length) {
   for (int i = 0; i < count; ++i) {
-    const char* w = names[i];
-    int n = 0;
-    while (w[n] != '\0' && lower(text[n]) == lower(w[n])) ++n;
-    if (n > 0 && w[n] == '\0') {
-      *length = n;
-      return i;
-    }
-  }
-  return -1;
-}
-
-int match_abbr(const char* text, const char (*names)[4], int count,
-               int* length) {
-  for (int i = 0; i < count; ++i) {
-    const char* w = names[i];
+    const char* w = names + i * width;
     int n = 0;
     while (w[n] != '\0' && lower(text[n]) == lower(w[n])) ++n;
     if (n > 0 && w[n] == '\0') {
@@ -176,6 +155,15 @@ void digits15(double v, char* digits, int* decpos) {
     }
   }
   *decpos = exp10 + 1;
+}
+
+int picture_digits(double value, const char* picture, char* pic, char* digits,
+                   int* decpos) {
+  if (sign_subfield(picture, value < 0.0 ? -1 : value != 0.0, pic) < 0)
+    return -4;
+  if (!std::isfinite(value)) return -3;
+  digits15(value, digits, decpos);
+  return 0;
 }
 
 }  // namespace conv::detail

@@ -65,17 +65,18 @@ char* name(char* q, const char (&s)[W], int len) {
 }  // namespace
 
 int datetoa(int32_t date, const char* pattern, char* buf, int size) {
-  if (pattern == nullptr) return -4;
-  for (int i = 0; pattern[i] != '\0'; ++i)
+  // The length first, then the date, then the sub-field.
+  for (int i = 0; pattern != nullptr && pattern[i] != '\0'; ++i)
     if (i == 40) return -4;  // longer than 40 characters
   if (date <= 0) return -5;
+  if (pattern == nullptr) return -4;
   const detail::Mdy mdy = detail::split_date(date);
   const int month = mdy.month, day = mdy.day, year = mdy.year;
   if (buf == nullptr || size < 0) return -3;
   const int yy = (year >= 1900 && year <= 1999) ? year - 1900 : year;
   const int weekday = (date % 7 + 2) % 7;  // (date + 2) mod 7, without overflow
-  // Sub-field 1, walked in place: it ends at the first ";" that no
-  // backslash escapes (the pattern is at most 40 characters, so it always
+  // Sub-field 1, walked in place: it ends at the first ";" that does not
+  // follow a backslash (the pattern is at most 40 characters, so it always
   // fits the sub-field limit).
   if (pattern[0] == '\0' || pattern[0] == ';') return -4;
   const detail::NameLengths* lengths;
@@ -112,9 +113,12 @@ int datetoa(int32_t date, const char* pattern, char* buf, int size) {
           return q - out > size ? -3 : -4;
         }
       } else if (c == '\\') {
+        // A backslash makes the sub-field's next character literal; a
+        // "\;" of the pattern is a ";" of the sub-field.
         if (p[1] == '\0') return q - out > size ? -3 : -4;
-        *q++ = p[1];
-        p += 2;
+        const bool pair = p[1] == '\\' && p[2] == ';';
+        *q++ = pair ? ';' : p[1];
+        p += pair ? 3 : 2;
       } else {
         *q++ = c;
         ++p;

@@ -15,16 +15,6 @@ namespace {
 
 constexpr int kMaxDigits = 200;
 
-bool is_position(char c) { return c == '#' || c == '0'; }
-
-// Index of the first digit position of the picture (escapes skipped), or
-// its length when it has none.
-int first_position(const char* pic) {
-  int i = 0;
-  while (pic[i] != '\0' && !is_position(pic[i])) i += pic[i] == '\\' ? 2 : 1;
-  return i;
-}
-
 // Writes the pending floating text over the last characters written.
 void overwrite(detail::Out& o, const char* pending, int plen) {
   int n = plen < o.len ? plen : o.len;
@@ -35,14 +25,10 @@ void overwrite(detail::Out& o, const char* pending, int plen) {
 
 int fmtnum(const char* pic, char* buf, int size, const char* digits,
            int decpos, int negative, int precision) {
-  if (pic == nullptr) return -4;
-  for (int i = 0; pic[i] != '\0'; ++i)
-    if (pic[i] == '\\' && pic[++i] == '\0') return -4;
+  if (pic == nullptr || detail::lone_backslash(pic)) return -4;
   if (buf == nullptr || size < 1) return -3;
   if (digits == nullptr) digits = "";
   if (precision < 0) precision = -1;
-  // Each requested decimal takes a character.
-  if (precision >= size) return -3;
   long e = decpos;
   const CountryFormat& cf = detail::country();
 
@@ -57,9 +43,9 @@ int fmtnum(const char* pic, char* buf, int size, const char* digits,
   while (len > 0 && d[len - 1] == '0') --len;
 
   // Zones.
-  const int ps = first_position(pic);
+  const int ps = detail::first_position(pic);
   int pe = ps, positions = 0;
-  while (pic[pe] == ',' || is_position(pic[pe]) || pic[pe] == '\\') {
+  while (pic[pe] == ',' || detail::is_position(pic[pe]) || pic[pe] == '\\') {
     if (pic[pe] == '\\') {
       pe += 2;
       continue;
@@ -126,14 +112,8 @@ int fmtnum(const char* pic, char* buf, int size, const char* digits,
   bool sig = false;
 
   // Prefix.
-  for (int i = 0; i < ps; ++i) {
-    char c = pic[i];
-    bool escaped = false;
-    if (c == '\\') {
-      c = pic[++i];
-      escaped = true;
-    }
-    const bool direct = i + 1 == ps && pic[ps] != '\0';
+  const int prefix = detail::walk_prefix(
+      pic, ps, [&](char c, bool escaped, bool direct) {
     if (!escaped && c == '-') {
       if (direct) {
         if (!o.put(fill)) return -3;
@@ -157,7 +137,9 @@ int fmtnum(const char* pic, char* buf, int size, const char* digits,
       fill = c;
       if (!direct && !o.put(c)) return -3;
     }
-  }
+    return 0;
+  });
+  if (prefix != 0) return prefix;
 
   // Integer part.
   long left = positions, int_left = int_digits;

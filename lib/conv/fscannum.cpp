@@ -11,14 +11,6 @@
 namespace conv {
 namespace {
 
-bool is_position(char c) { return c == '#' || c == '0'; }
-
-int first_position(const char* pic) {
-  int i = 0;
-  while (pic[i] != '\0' && !is_position(pic[i])) i += pic[i] == '\\' ? 2 : 1;
-  return i;
-}
-
 // Length of the currency sign when text starts with it, else -1.
 int starts_with(const char* text, const char* word) {
   int n = 0;
@@ -55,8 +47,7 @@ bool round_last(detail::Out& o) {
 // One sub-field. Returns the length of the text, -3 or -7.
 int scan(const char* text, const char* pic, detail::Out& o, bool* negative) {
   // A picture that ends in a lone backslash matches nothing.
-  for (int i = 0; pic[i] != '\0'; ++i)
-    if (pic[i] == '\\' && pic[++i] == '\0') return -7;
+  if (detail::lone_backslash(pic)) return -7;
   const CountryFormat& cf = detail::country();
   const char* cur = cf.currency;
   bool neg = false, floating = false, currency = false;
@@ -65,19 +56,12 @@ int scan(const char* text, const char* pic, detail::Out& o, bool* negative) {
   int t = 0;
 
   // Prefix.
-  const int ps = first_position(pic);
-  for (int i = 0; i < ps; ++i) {
-    char c = pic[i];
-    bool escaped = false;
-    if (c == '\\') {
-      c = pic[++i];
-      escaped = true;
-    }
-    const bool direct = i + 1 == ps && pic[ps] != '\0';
+  const int ps = detail::first_position(pic);
+  const int prefix = detail::walk_prefix(
+      pic, ps, [&](char c, bool escaped, bool direct) {
     if (!escaped && c == '-') {
       if (direct) {
-        floating = true;
-        fill = ' ';
+        floating = true;  // nothing is read yet; the fill stays
       } else if (text[t] == '-') {
         neg = true;
         ++t;
@@ -102,7 +86,9 @@ int scan(const char* text, const char* pic, detail::Out& o, bool* negative) {
         ++t;
       }
     }
-  }
+    return 0;
+  });
+  if (prefix != 0) return prefix;
 
   // Integer part.
   int i = ps;
@@ -119,7 +105,7 @@ int scan(const char* text, const char* pic, detail::Out& o, bool* negative) {
         ++t;
       }
       ++i;
-    } else if (is_position(c)) {
+    } else if (detail::is_position(c)) {
       const char ch = text[t];
       if (!fill_ended && ch == fill && ch != '\0') {
         ++t;

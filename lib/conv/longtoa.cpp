@@ -9,9 +9,7 @@ namespace conv {
 
 int longtoa(int32_t value, const char* picture, char* buf, int size) {
   char pic[detail::kFieldMax + 1];
-  const int want = value < 0 ? 2 : value == 0 ? 3 : 1;
-  if (detail::subfield(picture, want, pic) < 0 &&
-      detail::subfield(picture, 1, pic) < 0)
+  if (detail::sign_subfield(picture, value < 0 ? -1 : value > 0, pic) < 0)
     return -4;
   // Digits of the magnitude, taken from the signed value one at a time so
   // that the most negative integer needs no wider type.
@@ -28,11 +26,8 @@ int longtoa(int32_t value, const char* picture, char* buf, int size) {
 
 const char* longtoa(int32_t value) {
   static char buf[50];
-  if (longtoa(value, detail::country().integer, buf, sizeof buf) < 0)
-    return "0";
-  const char* p = buf;
-  while (*p == ' ') ++p;
-  return p;
+  return detail::without_blanks(
+      longtoa(value, detail::country().integer, buf, sizeof buf), buf, "0");
 }
 
 }  // namespace conv

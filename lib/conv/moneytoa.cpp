@@ -6,21 +6,14 @@
 #include "conv/conv.h"
 #include "conv/convint.h"
 
-#include <cmath>
-
 namespace conv {
 
 int moneytoa(double value, const char* picture, char* buf, int size,
              int precision) {
-  char pic[detail::kFieldMax + 1];
-  const int want = value < 0.0 ? 2 : value == 0.0 ? 3 : 1;
-  if (detail::subfield(picture, want, pic) < 0 &&
-      detail::subfield(picture, 1, pic) < 0)
-    return -4;
-  if (!std::isfinite(value)) return -3;
-  char digits[16];
+  char pic[detail::kFieldMax + 1], digits[16];
   int decpos;
-  detail::digits15(value, digits, &decpos);
+  const int r = detail::picture_digits(value, picture, pic, digits, &decpos);
+  if (r < 0) return r;
   decpos -= detail::country().scale;
   if (decpos < -15 || decpos > 15) return -3;
   return fmtnum(pic, buf, size, digits, decpos, value < 0.0 ? 1 : 0,
@@ -29,11 +22,8 @@ int moneytoa(double value, const char* picture, char* buf, int size,
 
 const char* moneytoa(double value) {
   static char buf[50];
-  if (moneytoa(value, detail::country().money, buf, sizeof buf, -1) < 0)
-    return "";
-  const char* p = buf;
-  while (*p == ' ') ++p;
-  return p;
+  return detail::without_blanks(
+      moneytoa(value, detail::country().money, buf, sizeof buf, -1), buf, "");
 }
 
 }  // namespace conv

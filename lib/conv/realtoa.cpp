@@ -8,22 +8,15 @@
 #include "conv/conv.h"
 #include "conv/convint.h"
 
-#include <cmath>
-
 namespace conv {
 
 int realtoa(double value, const char* picture, char* buf, int size,
             int precision) {
-  char pic[detail::kFieldMax + 1];
-  const int want = value < 0.0 ? 2 : value == 0.0 ? 3 : 1;
-  if (detail::subfield(picture, want, pic) < 0 &&
-      detail::subfield(picture, 1, pic) < 0)
-    return -4;
-  if (!std::isfinite(value)) return -3;
-  const int negative = value < 0.0 ? 1 : 0;
-  char digits[16];
+  char pic[detail::kFieldMax + 1], digits[16];
   int decpos;
-  detail::digits15(value, digits, &decpos);
+  const int r = detail::picture_digits(value, picture, pic, digits, &decpos);
+  if (r < 0) return r;
+  const int negative = value < 0.0 ? 1 : 0;
   if (decpos >= -15 && decpos <= 15)
     return fmtnum(pic, buf, size, digits, decpos, negative, precision);
 
@@ -44,11 +37,8 @@ int realtoa(double value, const char* picture, char* buf, int size,
 
 const char* realtoa(double value) {
   static char buf[50];
-  if (realtoa(value, detail::country().real, buf, sizeof buf, -1) < 0)
-    return "";
-  const char* p = buf;
-  while (*p == ' ') ++p;
-  return p;
+  return detail::without_blanks(
+      realtoa(value, detail::country().real, buf, sizeof buf, -1), buf, "");
 }
 
 }  // namespace conv

@@ -14,7 +14,8 @@
 namespace conv {
 
 int timetoa(int32_t time, const char* pattern, char* buf, int size) {
-  if (pattern == nullptr || strnlen(pattern, 41) > 40) return -4;
+  // The length first, then the time, then the sub-field.
+  if (pattern != nullptr && strnlen(pattern, 41) > 40) return -4;
   if (time < 1 || time > 86400) return -5;
   if (buf == nullptr || size < 0) return -3;
   const int s = time - 1;

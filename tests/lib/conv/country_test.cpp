@@ -36,52 +36,55 @@ TEST_F(CountryTest, UnsetCountrySelectsSetOne) {
   EXPECT_EQ(conv::fcountry(""), 0);
 }
 
+// What every accessor answers for one built-in set; lists joined by "|".
+struct Expected {
+  const char* code;
+  const char *date, *time, *money, *real, *boolw, *integer, *currency;
+  char point, thousands;
+  int scale, dateorder;
+  const char *months, *monabbr, *days, *dayabbr, *clock;
+};
+
+void check_accessors(const Expected& e) {
+  setenv("COUNTRY", e.code, 1);
+  EXPECT_STREQ(conv::fcdate(), e.date);
+  EXPECT_STREQ(conv::fctime(), e.time);
+  EXPECT_STREQ(conv::fcmoney(), e.money);
+  EXPECT_STREQ(conv::fcreal(), e.real);
+  EXPECT_STREQ(conv::fcbool(), e.boolw);
+  EXPECT_STREQ(conv::fclong(), e.integer);
+  EXPECT_STREQ(conv::fccurrency(), e.currency);
+  EXPECT_EQ(conv::fcpoint(), e.point);
+  EXPECT_EQ(conv::fcthousands(), e.thousands);
+  EXPECT_EQ(conv::fcscale(), e.scale);
+  EXPECT_EQ(conv::fcdateorder(), e.dateorder);
+  EXPECT_EQ(list(conv::fcmonths(), 12), e.months);
+  EXPECT_EQ(list(conv::fcmonabbr(), 12), e.monabbr);
+  EXPECT_EQ(list(conv::fcdays(), 7), e.days);
+  EXPECT_EQ(list(conv::fcdayabbr(), 7), e.dayabbr);
+  EXPECT_EQ(list(conv::fcclock(), 4), e.clock);
+}
+
 TEST_F(CountryTest, EveryAccessorOfSetOne) {
-  setenv("COUNTRY", "01", 1);
-  EXPECT_STREQ(conv::fcdate(), "mm/dd/yy");
-  EXPECT_STREQ(conv::fctime(), "HH:mm:ss");
-  EXPECT_STREQ(conv::fcmoney(), "-###,###,###,##0.00");
-  EXPECT_STREQ(conv::fcreal(), "-##,###,###,###,##0");
-  EXPECT_STREQ(conv::fcbool(), "yes;no");
-  EXPECT_STREQ(conv::fclong(), "-##########0");
-  EXPECT_STREQ(conv::fccurrency(), "$");
-  EXPECT_EQ(conv::fcpoint(), '.');
-  EXPECT_EQ(conv::fcthousands(), ',');
-  EXPECT_EQ(conv::fcscale(), 2);
-  EXPECT_EQ(conv::fcdateorder(), 0);
-  EXPECT_EQ(list(conv::fcmonths(), 12),
-            "January|February|March|April|May|June|July|August|September|"
-            "October|November|December|");
-  EXPECT_EQ(list(conv::fcmonabbr(), 12),
-            "Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|");
-  EXPECT_EQ(list(conv::fcdays(), 7),
-            "Sunday|Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|");
-  EXPECT_EQ(list(conv::fcdayabbr(), 7), "Sun|Mon|Tue|Wed|Thu|Fri|Sat|");
-  EXPECT_EQ(list(conv::fcclock(), 4), "AM|PM|Noon|Midnight|");
+  check_accessors({"01", "mm/dd/yy", "HH:mm:ss", "-###,###,###,##0.00",
+                   "-##,###,###,###,##0", "yes;no", "-##########0", "$", '.', ',',
+                   2, 0,
+                   "January|February|March|April|May|June|July|August|September|"
+                   "October|November|December|",
+                   "Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|",
+                   "Sunday|Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|",
+                   "Sun|Mon|Tue|Wed|Thu|Fri|Sat|", "AM|PM|Noon|Midnight|"});
 }
 
 TEST_F(CountryTest, EveryAccessorOfSetThirtyNine) {
-  setenv("COUNTRY", "39", 1);
-  EXPECT_STREQ(conv::fcdate(), "dd/mm/yy");
-  EXPECT_STREQ(conv::fctime(), "H\\h.mm.ss");
-  EXPECT_STREQ(conv::fcmoney(), "-###,###,###,##0");
-  EXPECT_STREQ(conv::fcreal(), "-##,###,###,###,##0");
-  EXPECT_STREQ(conv::fcbool(), "si;no");
-  EXPECT_STREQ(conv::fclong(), "-##########0");
-  EXPECT_STREQ(conv::fccurrency(), "L.");
-  EXPECT_EQ(conv::fcpoint(), ',');
-  EXPECT_EQ(conv::fcthousands(), '.');
-  EXPECT_EQ(conv::fcscale(), 0);
-  EXPECT_EQ(conv::fcdateorder(), 1);
-  EXPECT_EQ(list(conv::fcmonths(), 12),
-            "gennaio|febbraio|marzo|aprile|maggio|giugno|luglio|agosto|"
-            "settembre|ottobre|novembre|dicembre|");
-  EXPECT_EQ(list(conv::fcmonabbr(), 12),
-            "gen|feb|mar|apr|mag|giu|lug|ago|set|ott|nov|dic|");
-  EXPECT_EQ(list(conv::fcdays(), 7),
-            "domenica|lunedi|martedi|mercoledi|giovedi|venerdi|sabato|");
-  EXPECT_EQ(list(conv::fcdayabbr(), 7), "dom|lun|mar|mer|gio|ven|sab|");
-  EXPECT_EQ(list(conv::fcclock(), 4), "||||");
+  check_accessors({"39", "dd/mm/yy", "H\\h.mm.ss", "-###,###,###,##0",
+                   "-##,###,###,###,##0", "si;no", "-##########0", "L.", ',', '.',
+                   0, 1,
+                   "gennaio|febbraio|marzo|aprile|maggio|giugno|luglio|agosto|"
+                   "settembre|ottobre|novembre|dicembre|",
+                   "gen|feb|mar|apr|mag|giu|lug|ago|set|ott|nov|dic|",
+                   "domenica|lunedi|martedi|mercoledi|giovedi|venerdi|sabato|",
+                   "dom|lun|mar|mer|gio|ven|sab|", "||||"});
 }
 
 TEST_F(CountryTest, UnknownCodesKeepSetOneAndRetry) {

@@ -93,7 +93,15 @@ TEST_F(FmtnumTest, PictureTable) {
       {"##\\,#", "123", 3, 0, -1, 50, "12,3", 0},
       {"##0.00\\%", "5", 1, 0, -1, 50, "  5.00%", 0},
       {"##0\\", "5", 1, 0, -1, 50, nullptr, -4},
+      // the rounding place is read after the point that ends the digits, so
+      // a literal point in front of them does not hide the closing 5
+      {"Nr. ###.005", "1236", 1, 0, -1, 50, "Nr.  1.24", 0},
       {"##0", "5", 1, 0, -1, 0, nullptr, -3},
+      // a closing # or 5 ends the decimals whatever precision asks for
+      {"#0.0#", "125", 1, 0, 9, 6, " 1.2", 0},
+      {"#0.5", "125", 1, 0, 9, 5, " 1.", 0},
+      {"#0.00", "125", 1, 0, 9, 50, " 1.250000000", 0},
+      {"#0.00", "125", 1, 0, 9, 12, nullptr, -3},
       {"##0", "5x", 1, 0, -1, 50, nullptr, -3},
       // values at the edge of the picture's width (12 integer positions)
       {"-###,###,###,##0.00", "999999999999", 12, 1, -1, 50,

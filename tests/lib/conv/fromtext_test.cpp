@@ -53,18 +53,30 @@ struct DateCase {
   int m, d, y;  // expected date, when result >= 0
 };
 
-void check_dates(const DateCase* cases, size_t n) {
+// Reads each case's text by its pattern with read (atodate or atotime) and
+// checks the result and the output: want(c) on success, untouched on
+// failure except after the result `loose` (the free-form date reader
+// writes 0 for a date that does not exist).
+template <typename Case, typename Want>
+void check_reads(const Case* cases, size_t n,
+                 int (*read)(const char*, const char*, void*, int), Want want,
+                 int loose) {
   for (size_t i = 0; i < n; ++i) {
-    const DateCase& c = cases[i];
+    const Case& c = cases[i];
     int32_t out = -99;
-    const int r = conv::atodate(c.text, c.pattern, &out, 4);
+    const int r = read(c.text, c.pattern, &out, 4);
     EXPECT_EQ(r, c.result) << "'" << c.text << "' by " << (c.pattern ? c.pattern : "null");
     if (c.result >= 0) {
-      EXPECT_EQ(out, conv::mdytodt(c.m, c.d, c.y)) << "'" << c.text << "'";
-    } else if (c.result != -5) {
+      EXPECT_EQ(out, want(c)) << "'" << c.text << "'";
+    } else if (c.result != loose) {
       EXPECT_EQ(out, -99) << "written on failure: '" << c.text << "'";
     }
   }
+}
+
+void check_dates(const DateCase* cases, size_t n) {
+  check_reads(cases, n, conv::atodate,
+              [](const DateCase& c) { return conv::mdytodt(c.m, c.d, c.y); }, -5);
 }
 
 TEST_F(FromTextTest, DatesByPattern) {
@@ -134,6 +146,9 @@ TEST_F(FromTextTest, DatesInFreeForm) {
   int32_t out = 7;
   EXPECT_EQ(conv::atodate("02-30-1990", p, &out, 4), -5);
   EXPECT_EQ(out, 0);  // the free form writes the impossible date as 0
+  out = 7;
+  EXPECT_EQ(conv::atodate("25-Dex-87", p, &out, 4), -5);
+  EXPECT_EQ(out, 7);  // no month of that name: nothing is written
   EXPECT_EQ(conv::atodate("12/25/87"), 68659);
   EXPECT_EQ(conv::atodate("not a date"), 0);
 }
@@ -158,13 +173,7 @@ struct TimeCase {
 };
 
 void check_times(const TimeCase* cases, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const TimeCase& c = cases[i];
-    int32_t out = -99;
-    const int r = conv::atotime(c.text, c.pattern, &out, 4);
-    EXPECT_EQ(r, c.result) << "'" << c.text << "' by " << (c.pattern ? c.pattern : "null");
-    EXPECT_EQ(out, c.result >= 0 ? c.time : -99) << "'" << c.text << "'";
-  }
+  check_reads(cases, n, conv::atotime, [](const TimeCase& c) { return c.time; }, 0);
 }
 
 TEST_F(FromTextTest, Times) {
@@ -298,6 +307,12 @@ TEST_F(FromTextTest, MoneyAndReals) {
   // 24 digits fit the digit buffer; moving the point past them does not.
   EXPECT_EQ(conv::atomoney("999999999999999999999999", "###", &m, 8), -3);
   EXPECT_EQ(conv::atoreal("999999999999999999999999", "###", &m, 8), 24);
+  // The moved text counts its point, not a zero put in front of it.
+  EXPECT_EQ(conv::atoreal(".12345678901234567890123", "###", &m, 8), 24);
+  EXPECT_DOUBLE_EQ(m, 0.12345678901234567890123);
+  EXPECT_EQ(conv::atomoney("123456789012345678901.23", "###", &m, 8), 24);
+  EXPECT_DOUBLE_EQ(m, 12345678901234567890123.0);
+  EXPECT_EQ(conv::atomoney("1234567890123456789012.3", "###", &m, 8), -3);
   EXPECT_EQ(conv::atomoney("12.34", "###", &m, 4), -3);
   EXPECT_EQ(conv::atoreal("12.34", "###", &m, 4), -3);
   EXPECT_DOUBLE_EQ(conv::atomoney("12.34"), 1234);
@@ -307,6 +322,8 @@ TEST_F(FromTextTest, MoneyAndReals) {
   EXPECT_DOUBLE_EQ(conv::atomoney("12,6"), 12.6);  // scale 0: the fraction stays
   EXPECT_DOUBLE_EQ(conv::atoreal("-1.234,5"), -1234.5);
   EXPECT_DOUBLE_EQ(conv::atomoney("1.234"), 1234);
+  EXPECT_EQ(conv::atomoney(",12345678901234567890123", "###", &m, 8), 24);
+  EXPECT_DOUBLE_EQ(m, 0.12345678901234567890123);
   EXPECT_EQ(conv::atolong("-1.234.567"), -1234567);
   int32_t v;
   EXPECT_EQ(conv::atolong("      -1.234.567", "-###,###,###,##0", &v, 4), 16);

@@ -67,6 +67,9 @@ TEST_F(PictureTest, ScanTable) {
       {"5", "##0\\", true, 1, "5", 0},  // the broken picture matches nothing
       // fill is only passed before the first digit: "1 2" is not 12
       {"1 2", "###", true, 1, "1", 0},
+      // a floating sign leaves the fill of a literal before it
+      {"***5", "*-###", true, 4, "5.", 0},
+      {"**-55", "*-###", true, 5, "55.", 1},
   };
   for (const ScanCase& c : cases) check_scan(c);
 }
@@ -103,11 +106,12 @@ TEST_F(PictureTest, SubFields) {
   EXPECT_EQ(conv::fmtfield("a;;c", 2), nullptr);
   EXPECT_EQ(conv::fmtfield("", 1), nullptr);
   EXPECT_EQ(conv::fmtfield(nullptr, 1), nullptr);
-  // A backslash before another character stays for the next reader; an
-  // escaped backslash does not hide the separator after it.
+  // A backslash before another character stays for the next reader; a ";"
+  // right after a backslash is never a separator, even after "\\".
   EXPECT_STREQ(conv::fmtfield("a\\-b;c", 1), "a\\-b");
-  EXPECT_STREQ(conv::fmtfield("a\\\\;c", 1), "a\\\\");
-  EXPECT_STREQ(conv::fmtfield("a\\\\;c", 2), "c");
+  EXPECT_STREQ(conv::fmtfield("a\\\\;c", 1), "a\\;c");
+  EXPECT_EQ(conv::fmtfield("a\\\\;c", 2), nullptr);
+  EXPECT_STREQ(conv::fmtfield("x\\\\;y;z", 2), "z");
   const std::string s51(51, 'x'), s52(52, 'x');
   EXPECT_STREQ(conv::fmtfield(s51.c_str(), 1), s51.c_str());
   EXPECT_EQ(conv::fmtfield(s52.c_str(), 1), nullptr);

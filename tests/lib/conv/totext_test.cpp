@@ -31,17 +31,33 @@ std::string run(F f, int limit, int* result) {
   return *result >= 0 ? std::string(buf) : std::string();
 }
 
-struct DateCase {
-  int32_t date;
+// A date or time number written by a pattern with a size.
+struct PatternCase {
+  int32_t value;
   const char* pattern;
   int size;
   int result;
   const char* text;
 };
 
+// Runs each case through write (datetoa or timetoa); the text may use size
+// + 1 bytes.
+template <size_t N>
+void check_patterns(const PatternCase (&cases)[N],
+                    int (*write)(int32_t, const char*, char*, int)) {
+  for (const PatternCase& c : cases) {
+    int r;
+    const std::string s = run(
+        [&](char* b) { return write(c.value, c.pattern, b, c.size); },
+        c.size + 1, &r);
+    EXPECT_EQ(r, c.result) << c.value << " " << (c.pattern ? c.pattern : "null");
+    if (c.text != nullptr) { EXPECT_EQ(s, c.text); }
+  }
+}
+
 TEST_F(ToTextTest, DatesByPattern) {
   const int32_t d2005 = conv::mdytodt(3, 7, 2005);
-  const DateCase cases[] = {
+  const PatternCase cases[] = {
       {kXmas87, "dddd, mmmm d, yyyy", 60, 25, "Friday, December 25, 1987"},
       {kXmas87, "mm/dd/yy", 60, 8, "12/25/87"},
       {kXmas87, "ddd mmm", 60, 7, "Fri Dec"},
@@ -56,6 +72,8 @@ TEST_F(ToTextTest, DatesByPattern) {
       {d2005, "yymmdd", 60, 8, "20050307"},
       {d2005, "\\d\\m\\y d", 60, 6, "dmy  7"},
       {d2005, "a\\;b;c", 60, 3, "a;b"},
+      {d2005, "a\\\\;b;c", 60, 3, "a;b"},     // the sub-field is a\;b
+      {d2005, "a\\\\\\;b;c", 60, 4, "a\\;b"},  // the sub-field is a\\;b
       {d2005, "y", 60, -4, nullptr},
       {d2005, "yyy", 60, -4, nullptr},
       {d2005, "dd\\", 60, -4, nullptr},
@@ -63,6 +81,9 @@ TEST_F(ToTextTest, DatesByPattern) {
       {d2005, nullptr, 60, -4, nullptr},
       {0, "mm/dd/yy", 60, -5, nullptr},
       {-1, "mm/dd/yy", 60, -5, nullptr},
+      {0, "", 60, -5, nullptr},       // the date is judged before the sub-field
+      {0, nullptr, 60, -5, nullptr},
+      {0, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 60, -4, nullptr},  // 41
       // exactly size characters fit; one more does not
       {kXmas87, "mm/dd/yy", 8, 8, "12/25/87"},
       {kXmas87, "mm/dd/yy", 7, -3, nullptr},
@@ -71,14 +92,7 @@ TEST_F(ToTextTest, DatesByPattern) {
       {kXmas87, "mmmm", 7, -3, nullptr},
       {INT32_MAX, "yyyy-mm-dd", 60, 13, "5881410-07-11"},
   };
-  for (const DateCase& c : cases) {
-    int r;
-    const std::string s = run(
-        [&](char* b) { return conv::datetoa(c.date, c.pattern, b, c.size); },
-        c.size + 1, &r);
-    EXPECT_EQ(r, c.result) << c.date << " " << (c.pattern ? c.pattern : "null");
-    if (c.text != nullptr) { EXPECT_EQ(s, c.text); }
-  }
+  check_patterns(cases, conv::datetoa);
   const std::string p40(40, 'x'), p41(41, 'x');
   char buf[64];
   EXPECT_EQ(conv::datetoa(kXmas87, p40.c_str(), buf, 60), 40);
@@ -94,17 +108,9 @@ TEST_F(ToTextTest, DatesInItaly) {
   EXPECT_STREQ(buf, "venerdi 25 dicembre 1987 (ven, dic)");
 }
 
-struct TimeCase {
-  int32_t time;
-  const char* pattern;
-  int size;
-  int result;
-  const char* text;
-};
-
 TEST_F(ToTextTest, TimesByPattern) {
   const char* ampm = "h:mm:ss AM;h:mm:ss PM";
-  const TimeCase cases[] = {
+  const PatternCase cases[] = {
       {1, "HH:mm:ss", 60, 8, "00:00:00"},
       {86400, "HH:mm:ss", 60, 8, "23:59:59"},
       {hms(13, 5, 9), ampm, 60, 11, " 1:05:09 PM"},
@@ -125,17 +131,12 @@ TEST_F(ToTextTest, TimesByPattern) {
       {0, "HH:mm:ss", 60, -5, nullptr},
       {86401, "HH:mm:ss", 60, -5, nullptr},
       {-5, "HH:mm:ss", 60, -5, nullptr},
+      {0, ";", 60, -5, nullptr},
+      {0, nullptr, 60, -5, nullptr},
       {1, "HH:mm:ss", 8, 8, "00:00:00"},
       {1, "HH:mm:ss", 7, -3, nullptr},
   };
-  for (const TimeCase& c : cases) {
-    int r;
-    const std::string s = run(
-        [&](char* b) { return conv::timetoa(c.time, c.pattern, b, c.size); },
-        c.size + 1, &r);
-    EXPECT_EQ(r, c.result) << c.time << " " << (c.pattern ? c.pattern : "null");
-    if (c.text != nullptr) { EXPECT_EQ(s, c.text); }
-  }
+  check_patterns(cases, conv::timetoa);
   char buf[64];
   EXPECT_EQ(conv::timetoa(1, std::string(41, 'x').c_str(), buf, 60), -4);
 }
@@ -158,6 +159,10 @@ TEST_F(ToTextTest, Booleans) {
   EXPECT_EQ(conv::booltoa(0, "y\\;s;n\\-o", buf, 10), 3);
   EXPECT_STREQ(buf, "n-o");
   EXPECT_EQ(conv::booltoa(0, "y;no\\", buf, 10), -4);
+  // "\\;" is no separator: the true word is a\;b, read as a;b.
+  EXPECT_EQ(conv::booltoa(1, "a\\\\;b", buf, 10), 3);
+  EXPECT_STREQ(buf, "a;b");
+  EXPECT_EQ(conv::booltoa(0, "a\\\\;b", buf, 10), -4);
   EXPECT_EQ(conv::booltoa(1, nullptr, buf, 10), -4);
   int r;
   EXPECT_EQ(run([](char* b) { return conv::booltoa(1, "yes;no", b, 3); }, 4, &r), "yes");
