@@ -1,0 +1,174 @@
+// fmtplain: fmtnum's quick way for the plain pictures that the countries'
+// own pictures are ("-##,###,###,###,##0", "-###,###,###,##0.00"): an
+// optional floating minus, digit positions and commas, and an optional
+// decimal part of "." and 0s closed by 5 or #. It takes the same steps as
+// the general way, with the zones found in one pass over the picture, and
+// hands back detail::kNotPlain for every other picture or whenever the text
+// would not come out whole (too many digits, too small a buffer), so that
+// the general way alone decides every failure.
+#include "conv/conv.h"
+#include "conv/convint.h"
+
+namespace conv::detail {
+namespace {
+
+// The zones of a plain picture.
+struct PlainPicture {
+  bool sign = false;    // a leading "-" floats before the first shown character
+  int int_begin = 0;    // index of the integer part (digit positions, commas)
+  int int_end = 0;      // index just past it
+  int positions = 0;    // digit positions of the integer part
+  int first_zero = 0;   // position count before the first "0" (positions if none)
+  bool has_dot = false;
+  int zeros = 0;        // 0s after the "."
+  char close = '\0';    // "5", "#" or nothing after the 0s
+};
+
+// Reads pic as a plain picture; false when it is any other kind.
+bool read_plain(const char* pic, PlainPicture* out) {
+  PlainPicture p;
+  int i = 0;
+  if (pic[0] == '-') {
+    p.sign = true;
+    i = 1;
+  }
+  if (!is_position(pic[i])) return false;
+  p.int_begin = i;
+  bool zero_seen = false;
+  for (;; ++i) {
+    const char c = pic[i];
+    if (c == '#' || c == '0') {
+      if (c == '0' && !zero_seen) {
+        zero_seen = true;
+        p.first_zero = p.positions;
+      }
+      ++p.positions;
+    } else if (c != ',') {
+      break;
+    }
+  }
+  if (!zero_seen) p.first_zero = p.positions;
+  p.int_end = i;
+  if (pic[i] == '.') {
+    p.has_dot = true;
+    ++i;
+    while (pic[i] == '0') {
+      ++p.zeros;
+      ++i;
+    }
+    if (pic[i] == '5' || pic[i] == '#') p.close = pic[i++];
+  }
+  if (pic[i] != '\0') return false;
+  *out = p;
+  return true;
+}
+
+}  // namespace
+
+int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
+                 int decpos, int negative, int precision) {
+  PlainPicture pp;
+  if (pic == nullptr || buf == nullptr || size < 1 || digits == nullptr ||
+      !read_plain(pic, &pp))
+    return kNotPlain;
+  if (precision < 0) precision = -1;
+  long e = decpos;
+  if (e > pp.positions) return kNotPlain;
+
+  // The digits, with one spare place in front for a rounding carry; the
+  // digits of a double are 15, longer texts take the general way.
+  constexpr long kMaxPlainDigits = 40;
+  char store[kMaxPlainDigits + 2];
+  char* d = store + 1;
+  long len = 0;
+  for (; digits[len] != '\0'; ++len) {
+    if (len >= kMaxPlainDigits || !is_digit(digits[len])) return kNotPlain;
+    d[len] = digits[len];
+  }
+  while (len > 0 && d[len - 1] == '0') --len;
+
+  // Rounding place: the precision, or the 0s before a closing 5 unless the
+  // precision stops among them.
+  long n = precision;
+  if (pp.close == '5' && !(precision >= 0 && precision < pp.zeros)) n = pp.zeros;
+  if (n >= 0 && e + n >= 0 && len - e > n) {
+    const long idx = e + n;  // the digit of decimal place n + 1
+    const bool up = d[idx] >= '5';
+    len = idx;
+    if (up) {
+      long i = idx - 1;
+      while (i >= 0 && d[i] == '9') d[i--] = '0';
+      if (i >= 0) {
+        ++d[i];
+      } else {
+        *--d = '1';
+        ++len;
+        ++e;
+      }
+    }
+    while (len > 0 && d[len - 1] == '0') --len;
+  }
+  auto digit = [&](long k) -> char { return (k >= 0 && k < len) ? d[k] : '0'; };
+
+  const long int_digits = e > 0 ? e : 0;
+  if (int_digits > pp.positions) return kNotPlain;
+  const CountryFormat& cf = country();
+  Out o{buf, size - 1};
+  const char sign_char = negative ? '-' : ' ';
+
+  // A floating minus holds a blank that the sign takes over, as does every
+  // place left of the first shown character: the sign goes right before it.
+  if (pp.sign && !o.put(' ')) return kNotPlain;
+  auto show_sign = [&] {
+    if (pp.sign) o.buf[o.len - 1] = sign_char;
+  };
+
+  // Integer part: the digits fill the last int_digits positions; a position
+  // is shown from the first that receives a digit or is a 0.
+  const long first_digit = pp.positions - int_digits;
+  const long first_shown = first_digit < pp.first_zero ? first_digit : pp.first_zero;
+  long pos = 0;
+  for (int i = pp.int_begin; i < pp.int_end; ++i) {
+    if (pic[i] == ',') {
+      if (pos <= first_shown) {
+        if (!o.put(' ')) return kNotPlain;
+      } else if (cf.thousands != '\0' && !o.put(cf.thousands)) {
+        return kNotPlain;
+      }
+      continue;
+    }
+    if (pos == first_shown) show_sign();
+    const char shown = pos >= first_digit ? digit(pos - first_digit) : pos < first_shown ? ' ' : '0';
+    if (!o.put(shown)) return kNotPlain;
+    ++pos;
+  }
+  bool sig = first_shown < pp.positions;
+
+  // Decimal point.
+  const bool remain = len > 0 && len > e;
+  if (pp.has_dot || remain || precision > 0) {
+    if (!sig) {
+      sig = true;
+      show_sign();
+    }
+    if (precision != 0 && cf.point != '\0' && !o.put(cf.point)) return kNotPlain;
+  }
+
+  // Decimal part: place k is the digit at index e + k - 1.
+  long place = 1;
+  for (int z = 0; z < pp.zeros; ++z) {
+    if (precision != 0 && !o.put(digit(e + place - 1))) return kNotPlain;
+    ++place;
+    if (precision > 0) --precision;
+  }
+  if (pp.close == '\0') {
+    while (precision != 0 && ((len > 0 && place <= len - e) || precision > 0)) {
+      if (!o.put(digit(e + place - 1))) return kNotPlain;
+      ++place;
+      if (precision > 0) --precision;
+    }
+  }
+  return o.finish();
+}
+
+}  // namespace conv::detail
