@@ -63,13 +63,43 @@ bool read_plain(const char* pic, PlainPicture* out) {
   return true;
 }
 
+// The plain pictures read last, with what was read: a report formats most
+// of its numbers by a few pictures (those of reals, money and integers).
+struct KnownPicture {
+  char text[kFieldMax + 1] = "";
+  bool plain = false;
+  PlainPicture zones;
+};
+KnownPicture g_known[4];
+int g_next_known = 0;
+
+// read_plain through the pictures read last.
+bool read_known(const char* pic, PlainPicture* out) {
+  for (const KnownPicture& k : g_known) {
+    if (k.text[0] != '\0' && std::strcmp(k.text, pic) == 0) {
+      *out = k.zones;
+      return k.plain;
+    }
+  }
+  const bool plain = read_plain(pic, out);
+  const size_t length = strnlen(pic, kFieldMax + 1);
+  if (length > 0 && length <= static_cast<size_t>(kFieldMax)) {
+    KnownPicture& k = g_known[g_next_known];
+    g_next_known = (g_next_known + 1) % 4;
+    std::memcpy(k.text, pic, length + 1);
+    k.plain = plain;
+    if (plain) k.zones = *out;
+  }
+  return plain;
+}
+
 }  // namespace
 
 int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
                  int decpos, int negative, int precision) {
   PlainPicture pp;
   if (pic == nullptr || buf == nullptr || size < 1 || digits == nullptr ||
-      !read_plain(pic, &pp))
+      !read_known(pic, &pp))
     return kNotPlain;
   if (precision < 0) precision = -1;
   long e = decpos;
@@ -77,14 +107,14 @@ int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
 
   // The digits, with one spare place in front for a rounding carry; the
   // digits of a double are 15, longer texts take the general way.
-  constexpr long kMaxPlainDigits = 40;
+  constexpr size_t kMaxPlainDigits = 40;
+  const size_t count = strnlen(digits, kMaxPlainDigits + 1);
+  if (count > kMaxPlainDigits) return kNotPlain;
   char store[kMaxPlainDigits + 2];
   char* d = store + 1;
-  long len = 0;
-  for (; digits[len] != '\0'; ++len) {
-    if (len >= kMaxPlainDigits || !is_digit(digits[len])) return kNotPlain;
-    d[len] = digits[len];
-  }
+  std::memcpy(d, digits, count);
+  if (std::strspn(digits, "0123456789") != count) return kNotPlain;
+  long len = static_cast<long>(count);
   while (len > 0 && d[len - 1] == '0') --len;
 
   // Rounding place: the precision, or the 0s before a closing 5 unless the
@@ -116,41 +146,35 @@ int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
   Out o{buf, size - 1};
   const char sign_char = negative ? '-' : ' ';
 
-  // A floating minus holds a blank that the sign takes over, as does every
-  // place left of the first shown character: the sign goes right before it.
-  if (pp.sign && !o.put(' ')) return kNotPlain;
-  auto show_sign = [&] {
-    if (pp.sign) o.buf[o.len - 1] = sign_char;
-  };
-
   // Integer part: the digits fill the last int_digits positions; a position
-  // is shown from the first that receives a digit or is a 0.
+  // is shown from the first that receives a digit or is a 0. Everything
+  // left of that one is blank, commas included, and a floating minus puts
+  // the sign on the last of those blanks (its own, when there is no other).
   const long first_digit = pp.positions - int_digits;
   const long first_shown = first_digit < pp.first_zero ? first_digit : pp.first_zero;
-  long pos = 0;
-  for (int i = pp.int_begin; i < pp.int_end; ++i) {
+  int shown_at = pp.int_end;  // index of the first shown position
+  for (long k = pp.positions - first_shown; k > 0; --shown_at)
+    if (pic[shown_at - 1] != ',') --k;
+  const int blanks = (pp.sign ? 1 : 0) + shown_at - pp.int_begin;
+  if (blanks > o.cap) return kNotPlain;
+  std::memset(o.buf, ' ', static_cast<size_t>(blanks));
+  o.len = blanks;
+  if (pp.sign && first_shown < pp.positions) o.buf[blanks - 1] = sign_char;
+  long pos = first_shown;
+  for (int i = shown_at; i < pp.int_end; ++i) {
     if (pic[i] == ',') {
-      if (pos <= first_shown) {
-        if (!o.put(' ')) return kNotPlain;
-      } else if (cf.thousands != '\0' && !o.put(cf.thousands)) {
-        return kNotPlain;
-      }
+      if (cf.thousands != '\0' && !o.put(cf.thousands)) return kNotPlain;
       continue;
     }
-    if (pos == first_shown) show_sign();
-    const char shown = pos >= first_digit ? digit(pos - first_digit) : pos < first_shown ? ' ' : '0';
-    if (!o.put(shown)) return kNotPlain;
+    if (!o.put(pos >= first_digit ? digit(pos - first_digit) : '0')) return kNotPlain;
     ++pos;
   }
-  bool sig = first_shown < pp.positions;
+  const bool sig = first_shown < pp.positions;
 
   // Decimal point.
   const bool remain = len > 0 && len > e;
   if (pp.has_dot || remain || precision > 0) {
-    if (!sig) {
-      sig = true;
-      show_sign();
-    }
+    if (!sig && pp.sign) o.buf[o.len - 1] = sign_char;
     if (precision != 0 && cf.point != '\0' && !o.put(cf.point)) return kNotPlain;
   }
 
