@@ -14,10 +14,13 @@ namespace {
 
 constexpr int kWorkBytes = 100;  // work buffer of the type conversions
 
+// The conversion's text (NUL-terminated when n is a length) without its
+// leading blanks; empty when the conversion failed.
 std::string_view without_leading_blanks(const char* buf, int n) {
-  std::string_view t(buf, static_cast<size_t>(n));
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  return t;
+  if (n <= 0) return std::string_view();
+  const size_t blanks = std::strspn(buf, " ");
+  const size_t length = static_cast<size_t>(n);
+  return blanks < length ? std::string_view(buf + blanks, length - blanks) : std::string_view();
 }
 
 std::string_view conversion_text(const char* buf, int n) {
