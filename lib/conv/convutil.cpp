@@ -12,8 +12,8 @@ namespace conv::detail {
 int subfield(const char* text, int n, char* out) {
   if (text == nullptr || n < 1) return -1;
   // Without separators and escapes the text is sub-field 1 and the only one.
-  const size_t plain = std::strcspn(text, ";\\");
-  if (text[plain] == '\0') {
+  const size_t plain = std::strlen(text);
+  if (!std::memchr(text, ';', plain) && !std::memchr(text, '\\', plain)) {
     if (n != 1 || plain == 0 || plain > static_cast<size_t>(kFieldMax)) return -1;
     std::memcpy(out, text, plain + 1);
     return static_cast<int>(plain);

@@ -113,7 +113,8 @@ int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
   char store[kMaxPlainDigits + 2];
   char* d = store + 1;
   std::memcpy(d, digits, count);
-  if (std::strspn(digits, "0123456789") != count) return kNotPlain;
+  for (size_t k = 0; k < count; ++k)
+    if (!is_digit(d[k])) return kNotPlain;
   long len = static_cast<long>(count);
   while (len > 0 && d[len - 1] == '0') --len;
 
