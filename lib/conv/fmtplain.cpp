@@ -107,16 +107,18 @@ int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
 
   // The digits, with one spare place in front for a rounding carry; the
   // digits of a double are 15, longer texts take the general way.
-  constexpr size_t kMaxPlainDigits = 40;
-  const size_t count = strnlen(digits, kMaxPlainDigits + 1);
-  if (count > kMaxPlainDigits) return kNotPlain;
+  // Copied a character at a time: each read then takes a byte that the
+  // digits' writer stored alone.
+  constexpr long kMaxPlainDigits = 40;
   char store[kMaxPlainDigits + 2];
   char* d = store + 1;
-  std::memcpy(d, digits, count);
-  for (size_t k = 0; k < count; ++k)
-    if (!is_digit(d[k])) return kNotPlain;
-  long len = static_cast<long>(count);
-  while (len > 0 && d[len - 1] == '0') --len;
+  long len = 0;  // up to the last digit that is not 0
+  for (long k = 0; digits[k] != '\0'; ++k) {
+    const char c = digits[k];
+    if (k >= kMaxPlainDigits || !is_digit(c)) return kNotPlain;
+    d[k] = c;
+    if (c != '0') len = k + 1;
+  }
 
   // Rounding place: the precision, or the 0s before a closing 5 unless the
   // precision stops among them.
