@@ -12,8 +12,9 @@ namespace conv::detail {
 int subfield(const char* text, int n, char* out) {
   if (text == nullptr || n < 1) return -1;
   // Without separators and escapes the text is sub-field 1 and the only one.
-  const size_t plain = std::strlen(text);
-  if (!std::memchr(text, ';', plain) && !std::memchr(text, '\\', plain)) {
+  size_t plain = 0;
+  while (text[plain] != '\0' && text[plain] != ';' && text[plain] != '\\') ++plain;
+  if (text[plain] == '\0') {
     if (n != 1 || plain == 0 || plain > static_cast<size_t>(kFieldMax)) return -1;
     std::memcpy(out, text, plain + 1);
     return static_cast<int>(plain);
@@ -118,8 +119,9 @@ bool short_digits15(double v, char* digits, int* decpos) {
     const double scaled = v * kPow10[k];
     if (scaled >= 1e15) return false;
     const uint64_t whole = static_cast<uint64_t>(scaled);
+    // (A whole number divided by 1 is itself: no division for k = 0.)
     if (static_cast<double>(whole) != scaled ||
-        static_cast<double>(whole) / kPow10[k] != v)
+        (k > 0 && static_cast<double>(whole) / kPow10[k] != v))
       continue;
     // v is the double nearest to whole / 10^k, a decimal of at most 15
     // digits; a double lies within 2^-53 of that decimal (relatively),
