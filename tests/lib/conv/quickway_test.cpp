@@ -62,9 +62,13 @@ TEST(QuickWayTest, PlainPicturesGiveWhatTheGeneralWayGives) {
   std::mt19937 rng(kSeed);
   int plain = 0;
   const char* const countries[] = {"01", "39"};
+  std::string recent[8];
   for (int round = 0; round < 60000; ++round) {
     ASSERT_EQ(conv::fcountry(countries[round % 2]), 0);
-    const std::string pic = random_picture(rng);
+    // A third of the rounds reuse a recent picture, as reports do, so that
+    // pictures are met again after they were read.
+    if (round < 8 || rng() % 3 != 0) recent[round % 8] = random_picture(rng);
+    const std::string pic = recent[rng() % 8];
     const std::string digits = random_digits(rng);
     const int decpos = static_cast<int>(rng() % 36) - 18;
     const int negative = static_cast<int>(rng() % 2);
