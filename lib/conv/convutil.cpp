@@ -118,7 +118,8 @@ bool short_digits15(double v, char* digits, int* decpos) {
   for (int k = 0; k <= 15; ++k) {
     const double scaled = v * kPow10[k];
     if (scaled >= 1e15) return false;
-    const uint64_t whole = static_cast<uint64_t>(scaled);
+    // Below 10^15 the signed conversions are exact and take one instruction.
+    const int64_t whole = static_cast<int64_t>(scaled);
     // (A whole number divided by 1 is itself: no division for k = 0.)
     if (static_cast<double>(whole) != scaled ||
         (k > 0 && static_cast<double>(whole) / kPow10[k] != v))
@@ -129,7 +130,7 @@ bool short_digits15(double v, char* digits, int* decpos) {
     // to 15 digits.
     char tmp[16];
     int n = 0;
-    for (uint64_t u = whole; u != 0; u /= 10)
+    for (uint64_t u = static_cast<uint64_t>(whole); u != 0; u /= 10)
       tmp[n++] = static_cast<char>('0' + u % 10);
     for (int i = 0; i < n; ++i) digits[i] = tmp[n - 1 - i];
     std::memset(digits + n, '0', 15 - n);
