@@ -33,9 +33,9 @@ inline bool is_plain_number(int16_t type) {
   return type == ValueType::Real || type == ValueType::Integer;
 }
 
-// +, -, *, / and remainder (by a non-zero divisor) on two integers or reals, and "and"
-// and "or" on any two numbers, with the result-type rules of
-// apply_operator; false for anything else.
+// +, -, *, and / and remainder by a non-zero divisor, on two integers or
+// reals, and "and" and "or" on any two numbers, with the result-type rules
+// of apply_operator; false for anything else.
 inline bool arithmetic_fast(int16_t code, Value& a, const Value& b) {
   if (code == kOpAnd || code == kOpOr) {
     // Logical operators read any number as it is (booleans included); only

@@ -39,7 +39,6 @@ int format_value(const Value& v, const Value* width, const Value* precision, cha
 }
 
 int format_field(const Value& v, int w, int p, char* out) {
-
   char work[kWorkBytes];
   std::string_view t;
   bool left = true;
