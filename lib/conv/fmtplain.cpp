@@ -106,8 +106,8 @@ int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
   if (e > pp.positions) return kNotPlain;
 
   // The digits, with one spare place in front for a rounding carry; the
-  // digits of a double are 15, longer texts take the general way.
-  // Copied a character at a time: each read then takes a byte that the
+  // digits of a double are 15, longer texts take the general way. They are
+  // copied a character at a time, so that each read takes a byte that the
   // digits' writer stored alone.
   constexpr long kMaxPlainDigits = 40;
   char store[kMaxPlainDigits + 2];
