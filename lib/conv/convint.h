@@ -34,6 +34,9 @@ constexpr int kFieldMax = 51;
 // Copies sub-field n (from 1) of text into out (kFieldMax + 1 bytes), as
 // fmtfield does. Returns its length, or -1 when missing, empty or too long.
 int subfield(const char* text, int n, char* out);
+// subfield's way for any text; subfield takes a text without ";" and "\\"
+// in one step.
+int escaped_subfield(const char* text, int n, char* out);
 
 // The sub-field of a number picture for a value of the given sign (below,
 // equal to or above 0): 2 for negative values and 3 for zero, each falling
@@ -44,6 +47,17 @@ inline int sign_subfield(const char* picture, int sign, char* out) {
   const int n = subfield(picture, want, out);
   return n >= 0 || want == 1 ? n : subfield(picture, 1, out);
 }
+
+// fmtnum in two ways that give the same results: fmtnum_plain for the
+// plain pictures of the country sets (an optional leading "-", digit
+// positions and commas, "." and 0s closed by 5 or #), which returns
+// kNotPlain for any other picture or whenever the text does not come out
+// whole, and fmtnum_general for every picture. fmtnum tries the first.
+constexpr int kNotPlain = -100;
+int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
+                 int decpos, int negative, int precision);
+int fmtnum_general(const char* pic, char* buf, int size, const char* digits,
+                   int decpos, int negative, int precision);
 
 // A bounded output: at most cap characters, then the terminating NUL. Every
 // put reports false once the text would not fit, and nothing is written
@@ -83,6 +97,11 @@ struct Out {
 // of the decimal point counted from the first digit (0.d1d2... x 10^decpos).
 // Zero gives 15 "0"s and decpos 0. Not for infinities or NaN.
 void digits15(double v, char* digits, int* decpos);
+// digits15 in two ways that give the same digits: short_digits15 for the
+// doubles nearest to a decimal of at most 15 digits and at most 15 decimals
+// (false, with nothing written, for the others), rounded_digits15 for all.
+bool short_digits15(double v, char* digits, int* decpos);
+void rounded_digits15(double v, char* digits, int* decpos);
 
 // What moneytoa and realtoa do first: pick the sub-field of the picture for
 // the value's sign into pic (kFieldMax + 1 bytes) and take the value's 15

@@ -11,6 +11,19 @@ namespace conv::detail {
 
 int subfield(const char* text, int n, char* out) {
   if (text == nullptr || n < 1) return -1;
+  // Without separators and escapes the text is sub-field 1 and the only one.
+  size_t plain = 0;
+  while (text[plain] != '\0' && text[plain] != ';' && text[plain] != '\\') ++plain;
+  if (text[plain] == '\0') {
+    if (n != 1 || plain == 0 || plain > static_cast<size_t>(kFieldMax)) return -1;
+    std::memcpy(out, text, plain + 1);
+    return static_cast<int>(plain);
+  }
+  return escaped_subfield(text, n, out);
+}
+
+int escaped_subfield(const char* text, int n, char* out) {
+  if (text == nullptr || n < 1) return -1;
   const char* p = text;
   // Pass n - 1 separators. A ";" right after a backslash is no separator.
   for (int k = 1; k < n; ++k) {
@@ -96,7 +109,43 @@ bool exactly(double v, uint64_t d, int k) {
 
 }  // namespace
 
+bool short_digits15(double v, char* digits, int* decpos) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,
+                                      1e6, 1e7, 1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15};
+  v = std::fabs(v);
+  if (!(v > 0.0 && v < 1e15)) return false;
+  for (int k = 0; k <= 15; ++k) {
+    const double scaled = v * kPow10[k];
+    if (scaled >= 1e15) return false;
+    // Below 10^15 the signed conversions are exact and take one instruction.
+    const int64_t whole = static_cast<int64_t>(scaled);
+    // (A whole number divided by 1 is itself: no division for k = 0.)
+    if (static_cast<double>(whole) != scaled ||
+        (k > 0 && static_cast<double>(whole) / kPow10[k] != v))
+      continue;
+    // v is the double nearest to whole / 10^k, a decimal of at most 15
+    // digits; a double lies within 2^-53 of that decimal (relatively),
+    // less than half a unit of its 15th digit, so the decimal is v rounded
+    // to 15 digits.
+    char tmp[16];
+    int n = 0;
+    for (uint64_t u = static_cast<uint64_t>(whole); u != 0; u /= 10)
+      tmp[n++] = static_cast<char>('0' + u % 10);
+    for (int i = 0; i < n; ++i) digits[i] = tmp[n - 1 - i];
+    std::memset(digits + n, '0', 15 - n);
+    digits[15] = '\0';
+    *decpos = n - k;
+    return true;
+  }
+  return false;
+}
+
 void digits15(double v, char* digits, int* decpos) {
+  if (!short_digits15(v, digits, decpos)) rounded_digits15(v, digits, decpos);
+}
+
+void rounded_digits15(double v, char* digits, int* decpos) {
   v = std::fabs(v);
   if (v == 0.0) {
     std::memset(digits, '0', 15);

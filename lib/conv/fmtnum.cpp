@@ -23,8 +23,9 @@ void overwrite(detail::Out& o, const char* pending, int plen) {
 
 }  // namespace
 
-int fmtnum(const char* pic, char* buf, int size, const char* digits,
-           int decpos, int negative, int precision) {
+int detail::fmtnum_general(const char* pic, char* buf, int size,
+                           const char* digits, int decpos, int negative,
+                           int precision) {
   if (pic == nullptr || detail::lone_backslash(pic)) return -4;
   if (buf == nullptr || size < 1) return -3;
   if (digits == nullptr) digits = "";
@@ -226,6 +227,15 @@ int fmtnum(const char* pic, char* buf, int size, const char* digits,
     if (!ok) return -3;
   }
   return o.finish();
+}
+
+int fmtnum(const char* pic, char* buf, int size, const char* digits,
+           int decpos, int negative, int precision) {
+  const int r = detail::fmtnum_plain(pic, buf, size, digits, decpos, negative,
+                                     precision);
+  if (r != detail::kNotPlain) return r;
+  return detail::fmtnum_general(pic, buf, size, digits, decpos, negative,
+                                precision);
 }
 
 }  // namespace conv

@@ -13,6 +13,8 @@
 // stack depth.
 #include "evaluate_expression.h"
 
+#include <cmath>
+
 #include "eval/eval_codes.h"
 #include "eval/keyed_lookup.h"
 #include "eval/value_stack.h"
@@ -31,9 +33,9 @@ inline bool is_plain_number(int16_t type) {
   return type == ValueType::Real || type == ValueType::Integer;
 }
 
-// +, -, *, / (by a non-zero divisor) on two integers or reals, and "and"
-// and "or" on any two numbers, with the result-type rules of
-// apply_operator; false for anything else.
+// +, -, *, and / and remainder by a non-zero divisor, on two integers or
+// reals, and "and" and "or" on any two numbers, with the result-type rules
+// of apply_operator; false for anything else.
 inline bool arithmetic_fast(int16_t code, Value& a, const Value& b) {
   if (code == kOpAnd || code == kOpOr) {
     // Logical operators read any number as it is (booleans included); only
@@ -57,6 +59,11 @@ inline bool arithmetic_fast(int16_t code, Value& a, const Value& b) {
       if (y == 0.0) return false;
       a.type = ValueType::Real;
       value_set_number(a, x / y);
+      return true;
+    case kOpRemainder:
+      if (y == 0.0) return false;
+      a.type = ValueType::Real;
+      value_set_number(a, x - y * std::trunc(x / y));
       return true;
     default: return false;
   }

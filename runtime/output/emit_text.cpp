@@ -5,6 +5,13 @@
 
 namespace {
 
+// Whether c ends a run of plain characters: a line end, a tab or a NUL, the
+// three of them below every character that prints.
+inline bool ends_run(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u <= '\n' && (u == '\n' || u == '\t' || u == '\0');
+}
+
 void run_block(Pager& p, BlockPos pos) {
   if (pos != kNoBlock) p.events->run_block(pos);
 }
@@ -90,7 +97,7 @@ void emit_text(Pager& p, std::string_view text) {
       std::size_t end = i + 1;
       const std::size_t room = static_cast<std::size_t>(set.pagewidth - col) + 1;
       const std::size_t limit = size - i < room ? size : i + room;
-      while (end < limit && data[end] != '\n' && data[end] != '\t' && data[end] != '\0') ++end;
+      while (end < limit && !ends_run(data[end])) ++end;
       if (printing) report_sink_write(*p.sink, std::string_view(data + i, end - i));
       col += static_cast<int32_t>(end - i);
       i = end;

@@ -14,10 +14,16 @@ namespace {
 
 constexpr int kWorkBytes = 100;  // work buffer of the type conversions
 
+// The conversion's text (n characters, or a failure when negative) without
+// its leading blanks; empty when the conversion failed.
 std::string_view without_leading_blanks(const char* buf, int n) {
-  std::string_view t(buf, static_cast<size_t>(n));
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  return t;
+  if (n <= 0) return std::string_view();
+  const size_t length = static_cast<size_t>(n);
+  size_t blanks = 0;
+  // Eight blanks at a time, then one by one.
+  while (length - blanks >= 8 && std::memcmp(buf + blanks, "        ", 8) == 0) blanks += 8;
+  while (blanks < length && buf[blanks] == ' ') ++blanks;
+  return std::string_view(buf + blanks, length - blanks);
 }
 
 std::string_view conversion_text(const char* buf, int n) {
@@ -27,10 +33,12 @@ std::string_view conversion_text(const char* buf, int n) {
 }  // namespace
 
 int format_value(const Value& v, const Value* width, const Value* precision, char* out) {
-  const int w = width ? value_as_int(*width) : 0;
   int p = precision ? value_as_int(*precision) : -1;
   if (precision && p < 0) p = 0;
+  return format_field(v, width ? value_as_int(*width) : 0, p, out);
+}
 
+int format_field(const Value& v, int w, int p, char* out) {
   char work[kWorkBytes];
   std::string_view t;
   bool left = true;

@@ -15,6 +15,11 @@ inline constexpr int kUsingBytes = 200;  // work buffer of the USING conversions
 // width null means 0, precision null means -1 (none). Returns the length.
 int format_value(const Value& v, const Value* width, const Value* precision, char* out);
 
+// format_value with the width and precision read already: width 0 for none,
+// precision -1 for none and 0 or more for one (a negative precision reads
+// as 0).
+int format_field(const Value& v, int width, int precision, char* out);
+
 // v formatted by the picture or pattern that format reads as text, into buf
 // (kUsingBytes bytes) or, for a text value, the value's own text. Empty when
 // the conversion fails or v has no printable type.

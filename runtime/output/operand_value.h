@@ -7,3 +7,11 @@
 struct Runtime;
 
 Value operand_value(Runtime& rt);
+
+// The same operand stored into out field by field, so that a later read of
+// its number takes it from one store (a Value returned whole comes back
+// split across two).
+void operand_value_into(Runtime& rt, Value& out);
+
+// The operand as value_as_int reads it, read where the evaluator left it.
+int16_t operand_int(Runtime& rt);

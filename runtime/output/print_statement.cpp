@@ -42,10 +42,8 @@ void print_value(Runtime& rt, Pager& p, int16_t kind) {
   static const char* const kTraceText[] = {"value\n", "value:length\n", "value:length:precision\n",
                                            "value::precision\n", "value USING format\n"};
   if (rt.settings.trace) trace(rt, "%s", kTraceText[kind - kValue]);
-  const Value v = operand_value(rt);
-  Value width, precision;
-  const Value* w = nullptr;
-  const Value* pr = nullptr;
+  Value v;
+  operand_value_into(rt, v);
   if (kind == kValueUsing) {
     if (rt.settings.trace) trace(rt, "\t\tFormat =\n");
     const Value format = operand_value(rt);
@@ -56,18 +54,18 @@ void print_value(Runtime& rt, Pager& p, int16_t kind) {
     if (!text.empty() || is_text_type(v.type)) emit_text(p, text);
     return;
   }
+  int width = 0, precision = -1;
   if (kind == kValueLength || kind == kValueLengthPrecision) {
     if (rt.settings.trace) trace(rt, "\t\tLen =\n");
-    width = operand_value(rt);
-    w = &width;
+    width = operand_int(rt);
   }
   if (kind == kValueLengthPrecision || kind == kValuePrecision) {
     if (rt.settings.trace) trace(rt, "\t\tPrec =\n");
-    precision = operand_value(rt);
-    pr = &precision;
+    precision = operand_int(rt);
+    if (precision < 0) precision = 0;
   }
   char field[kFieldChars + 1];
-  const int n = format_value(v, w, pr, field);
+  const int n = format_field(v, width, precision, field);
   emit_text(p, std::string_view(field, static_cast<size_t>(n)));
 }
 

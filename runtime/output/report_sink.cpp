@@ -54,7 +54,7 @@ bool report_sink_close(ReportSink& sink) {
   return ok;
 }
 
-void report_sink_write(ReportSink& sink, std::string_view bytes) {
+void report_sink_write_parts(ReportSink& sink, std::string_view bytes) {
   while (!bytes.empty()) {
     if (sink.used == sizeof sink.buffer) report_sink_flush(sink);
     std::size_t room = sizeof sink.buffer - sink.used;

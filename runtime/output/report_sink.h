@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 
@@ -31,5 +32,15 @@ inline void report_sink_put(ReportSink& sink, char c) {
   sink.buffer[sink.used++] = c;
 }
 
-void report_sink_write(ReportSink& sink, std::string_view bytes);
+// Appends bytes; a text that fits in the buffer is copied in place, any
+// other goes out in buffer-sized parts.
+void report_sink_write_parts(ReportSink& sink, std::string_view bytes);
+inline void report_sink_write(ReportSink& sink, std::string_view bytes) {
+  if (!bytes.empty() && bytes.size() <= sizeof sink.buffer - sink.used) {
+    std::memcpy(sink.buffer + sink.used, bytes.data(), bytes.size());
+    sink.used += bytes.size();
+    return;
+  }
+  report_sink_write_parts(sink, bytes);
+}
 

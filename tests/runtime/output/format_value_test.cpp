@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "conv/conv.h"
@@ -51,6 +52,12 @@ TEST_F(FormatValueTest, FieldTexts) {
       {"date precision 3", num(ValueType::Date, conv::mdytodt(3, 15, 1990)), false, 0, true, 3, "03/"},
       {"time", num(ValueType::Time, 13 * 3600 + 30 * 60 + 5 + 1), false, 0, false, 0, "13:30:05"},
       {"no value", num(ValueType::None, 0), true, 3, false, 0, "   "},
+      // No conversion writes an infinity: the field is its width of blanks.
+      {"infinite real", num(ValueType::Real, HUGE_VAL), true, 5, false, 0, "     "},
+      {"infinite money", num(ValueType::Money, -HUGE_VAL), true, -4, false, 0, "    "},
+      {"real of 15 decimals", num(ValueType::Real, 0.123456789012345), false, 0, false, 0, "0.123456789012345"},
+      {"real of 16 digits", num(ValueType::Real, 12345678901234.56), false, 0, false, 0, "12,345,678,901,234.6"},
+      {"negative real with commas", num(ValueType::Real, -1234567.25), true, 14, false, 0, " -1,234,567.25"},
       {"unknown type code", num(12, 5), false, 0, false, 0, ""},
       {"null text", str(nullptr), true, 2, false, 0, "  "},
       {"width beyond 255", str("x"), true, 1000, false, 0, "x" + std::string(254, ' ')},

@@ -1,0 +1,201 @@
+// fmtplain: fmtnum's quick way for the plain pictures that the countries'
+// own pictures are ("-##,###,###,###,##0", "-###,###,###,##0.00"): an
+// optional floating minus, digit positions and commas, and an optional
+// decimal part of "." and 0s closed by 5 or #. It takes the same steps as
+// the general way, with the zones found in one pass over the picture, and
+// hands back detail::kNotPlain for every other picture or whenever the text
+// would not come out whole (too many digits, too small a buffer), so that
+// the general way alone decides every failure.
+#include "conv/conv.h"
+#include "conv/convint.h"
+
+namespace conv::detail {
+namespace {
+
+// The zones of a plain picture.
+struct PlainPicture {
+  bool sign = false;    // a leading "-" floats before the first shown character
+  int int_begin = 0;    // index of the integer part (digit positions, commas)
+  int int_end = 0;      // index just past it
+  int positions = 0;    // digit positions of the integer part
+  int first_zero = 0;   // position count before the first "0" (positions if none)
+  bool has_dot = false;
+  int zeros = 0;        // 0s after the "."
+  char close = '\0';    // "5", "#" or nothing after the 0s
+};
+
+// Reads pic as a plain picture; false when it is any other kind.
+bool read_plain(const char* pic, PlainPicture* out) {
+  PlainPicture p;
+  int i = 0;
+  if (pic[0] == '-') {
+    p.sign = true;
+    i = 1;
+  }
+  if (!is_position(pic[i])) return false;
+  p.int_begin = i;
+  bool zero_seen = false;
+  for (;; ++i) {
+    const char c = pic[i];
+    if (c == '#' || c == '0') {
+      if (c == '0' && !zero_seen) {
+        zero_seen = true;
+        p.first_zero = p.positions;
+      }
+      ++p.positions;
+    } else if (c != ',') {
+      break;
+    }
+  }
+  if (!zero_seen) p.first_zero = p.positions;
+  p.int_end = i;
+  if (pic[i] == '.') {
+    p.has_dot = true;
+    ++i;
+    while (pic[i] == '0') {
+      ++p.zeros;
+      ++i;
+    }
+    if (pic[i] == '5' || pic[i] == '#') p.close = pic[i++];
+  }
+  if (pic[i] != '\0') return false;
+  *out = p;
+  return true;
+}
+
+// The plain pictures read last, with what was read: a report formats most
+// of its numbers by a few pictures (those of reals, money and integers).
+struct KnownPicture {
+  char text[kFieldMax + 1] = "";
+  bool plain = false;
+  PlainPicture zones;
+};
+KnownPicture g_known[4];
+int g_next_known = 0;
+
+// read_plain through the pictures read last.
+bool read_known(const char* pic, PlainPicture* out) {
+  for (const KnownPicture& k : g_known) {
+    if (k.text[0] != '\0' && std::strcmp(k.text, pic) == 0) {
+      *out = k.zones;
+      return k.plain;
+    }
+  }
+  const bool plain = read_plain(pic, out);
+  const size_t length = strnlen(pic, kFieldMax + 1);
+  if (length > 0 && length <= static_cast<size_t>(kFieldMax)) {
+    KnownPicture& k = g_known[g_next_known];
+    g_next_known = (g_next_known + 1) % 4;
+    std::memcpy(k.text, pic, length + 1);
+    k.plain = plain;
+    if (plain) k.zones = *out;
+  }
+  return plain;
+}
+
+}  // namespace
+
+int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
+                 int decpos, int negative, int precision) {
+  PlainPicture pp;
+  if (pic == nullptr || buf == nullptr || size < 1 || digits == nullptr ||
+      !read_known(pic, &pp))
+    return kNotPlain;
+  if (precision < 0) precision = -1;
+  long e = decpos;
+  if (e > pp.positions) return kNotPlain;
+
+  // The digits, with one spare place in front for a rounding carry; the
+  // digits of a double are 15, longer texts take the general way. They are
+  // copied a character at a time, so that each read takes a byte that the
+  // digits' writer stored alone.
+  constexpr long kMaxPlainDigits = 40;
+  char store[kMaxPlainDigits + 2];
+  char* d = store + 1;
+  long len = 0;  // up to the last digit that is not 0
+  for (long k = 0; digits[k] != '\0'; ++k) {
+    const char c = digits[k];
+    if (k >= kMaxPlainDigits || !is_digit(c)) return kNotPlain;
+    d[k] = c;
+    if (c != '0') len = k + 1;
+  }
+
+  // Rounding place: the precision, or the 0s before a closing 5 unless the
+  // precision stops among them.
+  long n = precision;
+  if (pp.close == '5' && !(precision >= 0 && precision < pp.zeros)) n = pp.zeros;
+  if (n >= 0 && e + n >= 0 && len - e > n) {
+    const long idx = e + n;  // the digit of decimal place n + 1
+    const bool up = d[idx] >= '5';
+    len = idx;
+    if (up) {
+      long i = idx - 1;
+      while (i >= 0 && d[i] == '9') d[i--] = '0';
+      if (i >= 0) {
+        ++d[i];
+      } else {
+        *--d = '1';
+        ++len;
+        ++e;
+      }
+    }
+    while (len > 0 && d[len - 1] == '0') --len;
+  }
+  auto digit = [&](long k) -> char { return (k >= 0 && k < len) ? d[k] : '0'; };
+
+  const long int_digits = e > 0 ? e : 0;
+  if (int_digits > pp.positions) return kNotPlain;
+  const CountryFormat& cf = country();
+  Out o{buf, size - 1};
+  const char sign_char = negative ? '-' : ' ';
+
+  // Integer part: the digits fill the last int_digits positions; a position
+  // is shown from the first that receives a digit or is a 0. Everything
+  // left of that one is blank, commas included, and a floating minus puts
+  // the sign on the last of those blanks (its own, when there is no other).
+  const long first_digit = pp.positions - int_digits;
+  const long first_shown = first_digit < pp.first_zero ? first_digit : pp.first_zero;
+  int shown_at = pp.int_end;  // index of the first shown position
+  for (long k = pp.positions - first_shown; k > 0; --shown_at)
+    if (pic[shown_at - 1] != ',') --k;
+  const int blanks = (pp.sign ? 1 : 0) + shown_at - pp.int_begin;
+  if (blanks > o.cap) return kNotPlain;
+  std::memset(o.buf, ' ', static_cast<size_t>(blanks));
+  o.len = blanks;
+  if (pp.sign && first_shown < pp.positions) o.buf[blanks - 1] = sign_char;
+  long pos = first_shown;
+  for (int i = shown_at; i < pp.int_end; ++i) {
+    if (pic[i] == ',') {
+      if (cf.thousands != '\0' && !o.put(cf.thousands)) return kNotPlain;
+      continue;
+    }
+    if (!o.put(pos >= first_digit ? digit(pos - first_digit) : '0')) return kNotPlain;
+    ++pos;
+  }
+  const bool sig = first_shown < pp.positions;
+
+  // Decimal point.
+  const bool remain = len > 0 && len > e;
+  if (pp.has_dot || remain || precision > 0) {
+    if (!sig && pp.sign) o.buf[o.len - 1] = sign_char;
+    if (precision != 0 && cf.point != '\0' && !o.put(cf.point)) return kNotPlain;
+  }
+
+  // Decimal part: place k is the digit at index e + k - 1.
+  long place = 1;
+  for (int z = 0; z < pp.zeros; ++z) {
+    if (precision != 0 && !o.put(digit(e + place - 1))) return kNotPlain;
+    ++place;
+    if (precision > 0) --precision;
+  }
+  if (pp.close == '\0') {
+    while (precision != 0 && ((len > 0 && place <= len - e) || precision > 0)) {
+      if (!o.put(digit(e + place - 1))) return kNotPlain;
+      ++place;
+      if (precision > 0) --precision;
+    }
+  }
+  return o.finish();
+}
+
+}  // namespace conv::detail

@@ -1,0 +1,153 @@
+// Randomized differential tests of the conversions' quick ways against their
+// general ways: fmtnum_plain against fmtnum_general, short_digits15 against
+// rounded_digits15, and subfield against escaped_subfield. Each test runs
+// from a fixed seed, printed with every difference.
+#include "conv/conv.h"
+#include "conv/convint.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t kSeed = 20261222;
+
+// A picture: plain ones (those fmtnum_plain takes) half of the time, built
+// from their parts, and otherwise any mix of picture characters.
+std::string random_picture(std::mt19937& rng) {
+  auto pick = [&](const char* set) { return set[rng() % std::strlen(set)]; };
+  std::string p;
+  if (rng() % 2 == 0) {
+    if (rng() % 2) p += '-';
+    const int n = 1 + static_cast<int>(rng() % 16);
+    for (int i = 0; i < n; ++i) p += pick("###,0");
+    if (rng() % 2) {
+      p += '.';
+      const int z = static_cast<int>(rng() % 5);
+      for (int i = 0; i < z; ++i) p += '0';
+      if (rng() % 3 == 0) p += pick("5#");
+    }
+    // Now and then one character that makes it another kind of picture.
+    if (rng() % 8 == 0) p.insert(rng() % (p.size() + 1), 1, pick("-$x.,\\#05"));
+    return p;
+  }
+  const int n = static_cast<int>(rng() % 14);
+  for (int i = 0; i < n; ++i) p += pick("#0,.-$5x\\ *");
+  return p;
+}
+
+std::string random_digits(std::mt19937& rng) {
+  std::string d;
+  switch (rng() % 5) {
+    case 0: d = "000000000000000"; break;
+    case 1: d = std::string(1 + rng() % 15, '9'); break;
+    case 2: d = ""; break;
+    default: {
+      const int n = 1 + static_cast<int>(rng() % 15);
+      for (int i = 0; i < n; ++i) d += static_cast<char>('0' + rng() % 10);
+      if (d[0] == '0') d[0] = '1';
+      break;
+    }
+  }
+  if (rng() % 4 == 0) d.append(rng() % 6, '0');
+  return d;
+}
+
+TEST(QuickWayTest, PlainPicturesGiveWhatTheGeneralWayGives) {
+  std::mt19937 rng(kSeed);
+  int plain = 0;
+  const char* const countries[] = {"01", "39"};
+  std::string recent[8];
+  for (int round = 0; round < 60000; ++round) {
+    ASSERT_EQ(conv::fcountry(countries[round % 2]), 0);
+    // A third of the rounds reuse a recent picture, as reports do, so that
+    // pictures are met again after they were read.
+    if (round < 8 || rng() % 3 != 0) recent[round % 8] = random_picture(rng);
+    const std::string pic = recent[rng() % 8];
+    const std::string digits = random_digits(rng);
+    const int decpos = static_cast<int>(rng() % 36) - 18;
+    const int negative = static_cast<int>(rng() % 2);
+    const int precision = static_cast<int>(rng() % 9) - 2;
+    const int size = rng() % 4 == 0 ? static_cast<int>(rng() % 24) : 100;
+    char quick[100], general[100];
+    const int q = conv::detail::fmtnum_plain(pic.c_str(), quick, size, digits.c_str(), decpos, negative, precision);
+    const int g =
+        conv::detail::fmtnum_general(pic.c_str(), general, size, digits.c_str(), decpos, negative, precision);
+    const int f = conv::fmtnum(pic.c_str(), general, size, digits.c_str(), decpos, negative, precision);
+    const std::string where = "seed " + std::to_string(kSeed) + " round " + std::to_string(round) + ": picture \"" +
+                              pic + "\" digits \"" + digits + "\" decpos " + std::to_string(decpos) + " negative " +
+                              std::to_string(negative) + " precision " + std::to_string(precision) + " size " +
+                              std::to_string(size);
+    ASSERT_EQ(f, g) << where;
+    if (q == conv::detail::kNotPlain) continue;
+    ++plain;
+    ASSERT_EQ(q, g) << where;
+    ASSERT_STREQ(quick, general) << where;
+  }
+  // The plain pictures must have been met often enough to mean something.
+  EXPECT_GT(plain, 10000);
+}
+
+TEST(QuickWayTest, ShortDigitsAreTheRoundedDigits) {
+  std::mt19937_64 rng(kSeed);
+  int short_ones = 0;
+  for (int round = 0; round < 200000; ++round) {
+    double v;
+    switch (round % 4) {
+      case 0: {  // a decimal of up to 15 digits and up to 15 decimals
+        const uint64_t whole = rng() % 1000000000000000ULL >> (rng() % 50);
+        v = static_cast<double>(whole) / std::pow(10.0, static_cast<double>(rng() % 17));
+        break;
+      }
+      case 1: {  // any bit pattern of a finite double
+        const uint64_t bits = rng();
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v)) v = 1.5;
+        break;
+      }
+      case 2:  // a neighbour of such a decimal
+        v = std::nextafter(static_cast<double>(rng() % 100000000) / 1000.0, rng() % 2 ? 0.0 : 1e300);
+        break;
+      default:  // a half-way case of the 15th digit and its neighbours
+        v = (static_cast<double>(rng() % 1000000000000000ULL) + 0.5) / std::pow(10.0, static_cast<double>(rng() % 16));
+        if (rng() % 2) v = std::nextafter(v, rng() % 2 ? 0.0 : 1e300);
+        break;
+    }
+    if (rng() % 2) v = -v;
+    char quick[16], rounded[16];
+    int qpos = 0, rpos = 0;
+    if (!conv::detail::short_digits15(v, quick, &qpos)) continue;
+    ++short_ones;
+    conv::detail::rounded_digits15(v, rounded, &rpos);
+    char shown[40];
+    std::snprintf(shown, sizeof shown, "%.17g", v);
+    ASSERT_STREQ(quick, rounded) << "seed " << kSeed << " round " << round << ": " << shown;
+    ASSERT_EQ(qpos, rpos) << "seed " << kSeed << " round " << round << ": " << shown;
+  }
+  EXPECT_GT(short_ones, 40000);
+}
+
+TEST(QuickWayTest, SubfieldGivesWhatTheEscapedWayGives) {
+  std::mt19937 rng(kSeed);
+  for (int round = 0; round < 50000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 60);
+    const char* set = round % 2 ? "#0,.-" : "#0;\\a";
+    for (int i = 0; i < n; ++i) text += set[rng() % 5];
+    const int field = static_cast<int>(rng() % 5);
+    char quick[conv::detail::kFieldMax + 1], escaped[conv::detail::kFieldMax + 1];
+    const int q = conv::detail::subfield(text.c_str(), field, quick);
+    const int e = conv::detail::escaped_subfield(text.c_str(), field, escaped);
+    ASSERT_EQ(q, e) << "seed " << kSeed << " round " << round << ": \"" << text << "\" " << field;
+    if (q >= 0) {
+      ASSERT_STREQ(quick, escaped) << "seed " << kSeed << " round " << round << ": \"" << text << "\"";
+    }
+  }
+}
+
+}  // namespace
