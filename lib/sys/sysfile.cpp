@@ -15,6 +15,12 @@ struct Fault {
   bool short_write = false;
 };
 
+ForgetHook g_forget = nullptr;
+
+void forget(int fd) {
+  if (g_forget != nullptr) g_forget(fd);
+}
+
 constexpr int kOps = static_cast<int>(FileOp::Count);
 long g_count[kOps];
 Fault g_fault[kOps];
@@ -31,6 +37,8 @@ bool should_fail(FileOp op, Fault* out) {
 }
 
 }  // namespace
+
+void file_forget_hook(ForgetHook hook) { g_forget = hook; }
 
 void file_fault(FileOp op, long nth, int error_number, bool short_write) {
   Fault& f = g_fault[static_cast<int>(op)];
@@ -54,6 +62,7 @@ int file_open(const char* path, int flags, int mode) {
     errno = f.error_number;
     return -1;
   }
+  if ((flags & O_TRUNC) != 0) forget(-1);
   int fd;
   do {
     fd = ::open(path, flags | O_CLOEXEC, mode);
@@ -120,6 +129,7 @@ int64_t file_size(int fd) {
 }
 
 int file_truncate(int fd, int64_t size) {
+  forget(fd);
   int r;
   do {
     r = ::ftruncate(fd, static_cast<off_t>(size));
@@ -137,6 +147,7 @@ int file_sync(int fd) {
 }
 
 int file_close(int fd) {
+  forget(fd);
   Fault f;
   if (should_fail(FileOp::Close, &f)) {
     ::close(fd);

@@ -30,6 +30,13 @@ void file_fault(FileOp op, long nth, int error_number, bool short_write = false)
 long file_op_count(FileOp op);   // calls of this kind so far
 void file_fault_reset();         // all faults off, all counters 0
 
+// Forget hook: called with a handle whose contents or size may have
+// changed behind a cache's back (closed or truncated), or with -1 when any
+// file may have been emptied (an open with O_TRUNC). The page caches of the
+// library register here; one hook, 0 for none.
+using ForgetHook = void (*)(int fd);
+void file_forget_hook(ForgetHook hook);
+
 // Advisory lock on the whole file, held by this handle's open file
 // description rather than by the process: it conflicts with every other
 // open of the file (even in this process), and closing other handles of the

@@ -1,0 +1,25 @@
+// dfindk: the first record whose primary key equals the key in the
+// caller's buffer. Returns its number, or -1 (1009 when there is none, or
+// when the file has no key at all).
+#include <algorithm>
+
+#include "d/d.h"
+#include "d/drec.h"
+#include "err/derror.h"
+
+int32_t dfindk(uint8_t* buffer, FileControlBlock* file) {
+  if (dcheck(file, kNeedRead) == 0) return -1;
+  if (file->access_method == kIndexed && file->current_index != 0) dsetix(file, 0);
+  int32_t r = -1;
+  if (file->highest_index >= 0) {
+    std::fill(file->record_buffer.begin(), file->record_buffer.end(), 0);
+    dmove(file, buffer, kIntoRecord);
+    dkey(file, 0, file->key_buffer.data(), kOutOfRecord);
+    file->current_flag = 0;
+    r = dloc(file, 0, kLocEqual);
+  }
+  if (r != -1) return dget(buffer, r, file);
+  dseterr(derr::kNotFound);
+  file->current_record = -1;
+  return -1;
+}

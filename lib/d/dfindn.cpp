@@ -1,0 +1,25 @@
+// dfindn: the next active record in record-number order after the current
+// one (from the current one when no record is current). Returns its
+// number, or -1 (1011 past the last record, which cancels the sequence).
+#include "d/d.h"
+#include "d/drec.h"
+#include "err/derror.h"
+
+int32_t dfindn(uint8_t* buffer, FileControlBlock* file) {
+  if (dcheck(file, kNeedRead) == 0 || dcheckseq(file) == 0) return -1;
+  int32_t n = file->current_record;
+  if (file->current_flag != 0) ++n;
+  file->current_flag = 0;
+  for (; n > 0; ++n) {
+    int32_t count = dnrec(file);
+    if (count < 0 || n > count) break;
+    if (dget(buffer, n, file) > 0) {
+      (void)derror();
+      return n;
+    }
+    if (n == INT32_MAX) break;
+  }
+  dseterr(derr::kEof);
+  file->current_record = -1;
+  return -1;
+}

@@ -1,0 +1,16 @@
+// dfindni: the next record in the chosen index's order. Returns its
+// number, or -1 (1009 at the end of the index).
+#include "d/d.h"
+#include "d/drec.h"
+#include "dx/dx.h"
+#include "err/derror.h"
+
+int32_t dfindni(uint8_t* buffer, FileControlBlock* file) {
+  if (dcheck(file, kNeedRead | kNeedIndexed) == 0 || dcheckseq(file) == 0) return -1;
+  int32_t r = -1;
+  if (file->current_index >= 0) r = dxnext(file);
+  if (r > 0) return dget(buffer, r, file);
+  dseterr(derr::kNotFound);
+  file->current_record = -1;
+  return -1;
+}

@@ -1,0 +1,23 @@
+// dfindnm: the next record with the chosen index's key of the last dfindm.
+// Returns its number, or -1 (1009).
+#include <algorithm>
+
+#include "d/d.h"
+#include "d/drec.h"
+#include "err/derror.h"
+
+int32_t dfindnm(uint8_t* buffer, FileControlBlock* file) {
+  if (dcheck(file, kNeedRead | kNeedIndexed) == 0 || dcheckseq(file) == 0) return -1;
+  int32_t r = -1;
+  int index = file->current_index;
+  if (index >= 0 && index <= file->highest_index) {
+    std::fill(file->record_buffer.begin(), file->record_buffer.end(), 0);
+    dkey(file, index, file->key_buffer.data(), kIntoRecord);
+    file->current_flag = 0;
+    r = dloc(file, index, kLocNext);
+  }
+  if (r > 0) return dget(buffer, r, file);
+  dseterr(derr::kNotFound);
+  file->current_record = -1;
+  return -1;
+}

@@ -1,0 +1,74 @@
+// drec: records of data files and the finds. A data file is an array of
+// fixed-length records addressed by record number: a status byte ('a'
+// active, 'd' deleted, 0 unused), padding up to the data offset, then the
+// fields. Without the reuse flag record n (n >= 1) starts at (n - 1) *
+// record length; with it record n starts at n * record length and record 0
+// is the control record (head of the chain of deleted records).
+//
+// The record routines keep every index in step (dix*). The finds read one
+// record into the caller's buffer with dget and make it current; a failed
+// find leaves the current record number at -1, which the next-finds refuse
+// (1033) until a first-find starts a new sequence.
+//
+// Buffers: the caller's buffer is laid out by the file's field list, or,
+// without one, is the record's data part as stored. Record numbers are
+// 32-bit signed. Failures return -1 (or 0 where noted) with the error
+// recorded (derror.h).
+#pragma once
+
+#include <cstdint>
+
+struct FileControlBlock;
+
+// Status bytes. DO NOT CHANGE: stored in every record.
+inline constexpr uint8_t kStatusActive = 'a';
+inline constexpr uint8_t kStatusDeleted = 'd';
+inline constexpr uint8_t kStatusUnused = 0;
+
+// Directions of dmove and dkey.
+inline constexpr int kOutOfRecord = 0;  // record buffer -> caller's buffer
+inline constexpr int kIntoRecord = 1;   // caller's buffer -> record buffer
+
+// Kinds of dloc.
+inline constexpr int kLocEqual = 0;
+inline constexpr int kLocNext = 1;
+
+// The record's position + 1 (positive), or -1 (0 or below: refused).
+int32_t dseek(FileControlBlock* file, int32_t recno, int reading);
+// Record buffer from / to the file: 1, or 0 (1017, 1018).
+int dread(FileControlBlock* file, int32_t recno);
+int dwrite(FileControlBlock* file, int32_t recno);
+// Fields between the record buffer and the caller's buffer.
+void dmove(FileControlBlock* file, uint8_t* buffer, int direction);
+// Number of records, or -1 when the handle is not an open file.
+int32_t dnrec(FileControlBlock* file);
+
+int32_t dget(uint8_t* buffer, int32_t recno, FileControlBlock* file);
+int32_t dinsert(const uint8_t* buffer, FileControlBlock* file);
+int32_t dupdate(const uint8_t* buffer, FileControlBlock* file);
+int32_t ddelete(FileControlBlock* file);
+
+// Finds: the found record's number, or -1.
+int32_t dfind(uint8_t* buffer, FileControlBlock* file);    // first by number
+int32_t dfindn(uint8_t* buffer, FileControlBlock* file);   // next by number
+int32_t dfindk(uint8_t* buffer, FileControlBlock* file);   // first by primary key
+int32_t dfindnk(uint8_t* buffer, FileControlBlock* file);  // next, same key
+int32_t dfindm(uint8_t* buffer, FileControlBlock* file);   // first by chosen index
+int32_t dfindnm(uint8_t* buffer, FileControlBlock* file);  // next, same key
+int32_t dfindi(uint8_t* buffer, FileControlBlock* file);   // first not less, index order
+int32_t dfindni(uint8_t* buffer, FileControlBlock* file);  // next in index order
+int32_t dfindfi(uint8_t* buffer, FileControlBlock* file);  // first in index order
+
+// Locates the key of index `index` held in the record buffer by the file's
+// access method (kLocEqual), or its next occurrence (kLocNext). A record
+// number, or -1.
+int32_t dloc(FileControlBlock* file, int index, int kind);
+// The first deleted record the last dloc met while probing, -1 when none.
+int32_t dlocdeleted();
+// Non-negative hash of a key (method 0 shift-and-add, 2 rotate-and-xor).
+int64_t dhash(int method, const uint8_t* key, int length);
+// Copies index `index`'s key parts between the record buffer and buffer;
+// returns the key length.
+int dkey(FileControlBlock* file, int index, uint8_t* buffer, int direction);
+// The sequence check of the next-finds: 1, or 0 with 1033.
+int dcheckseq(FileControlBlock* file);

@@ -1,0 +1,73 @@
+// dxblock: reading and writing the blocks of an index file through the block
+// cache, checking every number before it is used.
+#include <cerrno>
+
+#include "dx/dxcache.h"
+#include "dx/dxtree.h"
+
+namespace dx {
+
+int64_t file_blocks(const Tree& t) {
+  int64_t n = index_cache().size(t.fd);
+  return n < 0 ? -1 : n / kBlockSize;
+}
+
+int read_raw(const Tree& t, int32_t block, uint8_t* buf) {
+  int64_t blocks = file_blocks(t);
+  if (blocks < 0) return io_failed(t, errno);
+  if (block < 0 || block >= blocks) return damaged(t);
+  long r = index_cache().read(t.fd, buf, kBlockSize, static_cast<int64_t>(block) * kBlockSize);
+  if (r < 0) return io_failed(t, errno);
+  if (r != kBlockSize) return damaged(t);
+  return 1;
+}
+
+int read_node(const Tree& t, int32_t block, uint8_t* buf) {
+  if (block < kFirstNode) return damaged(t);
+  if (read_raw(t, block, buf) == 0) return 0;
+  Node n{buf, t.m, t.esize};
+  int count = n.count();
+  if (count < 0 || count > t.m) return damaged(t);  // I2 (a free block too)
+  int64_t blocks = file_blocks(t);
+  if (n.leaf()) {
+    for (int i = 1; i <= count; ++i)
+      if (n.child(i) != 0) return damaged(t);  // I3
+  } else {
+    for (int i = 0; i <= count; ++i) {
+      int32_t c = n.child(i);
+      if (c < kFirstNode || c >= blocks || c == block) return damaged(t);  // I3
+    }
+  }
+  return 1;
+}
+
+int write_block(const Tree& t, int32_t block, const uint8_t* buf) {
+  if (block < 0) return damaged(t);
+  long w = index_cache().write(t.fd, buf, kBlockSize, static_cast<int64_t>(block) * kBlockSize);
+  if (w != kBlockSize) return io_failed(t, w < 0 ? errno : EIO);
+  return 1;
+}
+
+int read_slot(const Tree& t, int slot, int32_t* value) {
+  int64_t blocks = file_blocks(t);
+  if (blocks < 0) return io_failed(t, errno);
+  if (blocks < kFirstNode) return damaged(t);  // shorter than its header
+  uint8_t b[4];
+  long r = index_cache().read(t.fd, b, 4, root_offset(slot));
+  if (r < 0) return io_failed(t, errno);
+  if (r != 4) return damaged(t);
+  int32_t v = get32(b);
+  if (v != 0 && (v < kFirstNode || v >= blocks)) return damaged(t);  // I1
+  *value = v;
+  return 1;
+}
+
+int write_slot(const Tree& t, int slot, int32_t value) {
+  uint8_t b[4];
+  put32(b, value);
+  long w = index_cache().write(t.fd, b, 4, root_offset(slot));
+  if (w != 4) return io_failed(t, w < 0 ? errno : EIO);
+  return 1;
+}
+
+}  // namespace dx

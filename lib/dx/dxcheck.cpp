@@ -1,0 +1,88 @@
+// dxcheck: checks an open file's index file: the structure of every index,
+// and that each index holds exactly one entry per active record of the
+// data file, with that record's key.
+#include "dx/dxcheck.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "d/d.h"
+#include "d/drec.h"
+#include "dx/dx.h"
+#include "dx/dxsaved.h"
+#include "dx/dxview.h"
+#include "err/derror.h"
+
+namespace {
+
+std::string line(const char* f, long a, long b) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, f, a, b);
+  return buf;
+}
+
+}  // namespace
+
+dx::CheckReport dxcheck(FileControlBlock* file) {
+  dx::CheckReport rep;
+  if (dcheck(file, kNeedRead) == 0) {
+    rep.problems.push_back(std::string("the file cannot be checked: ") + derrmsg());
+    return rep;
+  }
+  int list[dx::kMaxIndexes];
+  int n = dixlist(file, list);
+  if (n == 0) return rep;
+  dx::SavedIndex saved(file);
+  std::vector<dx::Tree> trees;
+  for (int k = 0; k < n; ++k) {
+    dx::Tree t;
+    dsetix(file, list[k]);
+    if (!dx::view_of(file, &t)) {
+      rep.problems.push_back(line("index #%ld: cannot be viewed", list[k], 0));
+      return rep;
+    }
+    trees.push_back(t);
+  }
+  std::vector<std::set<std::string>> in_index(static_cast<size_t>(n));
+  rep = dx::check_trees(file->index_handle, trees, [&](int k, const uint8_t* e) {
+    in_index[static_cast<size_t>(k)].emplace(reinterpret_cast<const char*>(e),
+                                             static_cast<size_t>(trees[static_cast<size_t>(k)].esize));
+  });
+  // Every active record must have its entries; every entry a record.
+  int32_t count = dnrec(file);
+  uint8_t entry[dx::kBlockSize];
+  int32_t saved_record = file->current_record;
+  int16_t saved_flag = file->current_flag;
+  for (int32_t r = 1; r <= count; ++r) {
+    if (dread(file, r) == 0) {
+      (void)derror();
+      continue;
+    }
+    if (file->record_buffer[0] != kStatusActive) continue;
+    for (int k = 0; k < n; ++k) {
+      int size = dix(file, list[k], r, entry);
+      if (size < 0) {
+        (void)derror();
+        continue;
+      }
+      std::string e(reinterpret_cast<const char*>(entry), static_cast<size_t>(size));
+      auto& s = in_index[static_cast<size_t>(k)];
+      auto it = s.find(e);
+      if (it == s.end()) {
+        if (rep.problems.size() < 1000)
+          rep.problems.push_back(line("index #%ld: active record %ld has no entry", list[k], r));
+      } else {
+        s.erase(it);
+      }
+    }
+  }
+  for (int k = 0; k < n; ++k)
+    for (const std::string& e : in_index[static_cast<size_t>(k)])
+      if (rep.problems.size() < 1000)
+        rep.problems.push_back(line("index #%ld: entry for record %ld matches no active record",
+                                    list[k], dx::entry_recno(reinterpret_cast<const uint8_t*>(e.data()))));
+  file->current_record = saved_record;
+  file->current_flag = saved_flag;
+  return rep;
+}

@@ -1,0 +1,177 @@
+// dxchecktree: walks the trees and the free list of an index file and
+// reports every broken invariant.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dx/dxcache.h"
+#include "dx/dxcheck.h"
+
+namespace dx {
+namespace {
+
+std::string fmt(const char* f, long a = 0, long b = 0, long c = 0, long d = 0) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, f, a, b, c, d);
+  return buf;
+}
+
+struct Walker {
+  int fd;
+  int64_t blocks;
+  std::vector<uint8_t> seen;  // 0 unseen, 1 tree, 2 free
+  CheckReport* rep;
+  const std::function<void(int, const uint8_t*)>* visit;
+  int leaf_depth = -1;
+  int tree_no = 0;
+  const Tree* t = nullptr;
+
+  void problem(std::string s) {
+    if (rep->problems.size() < 1000) rep->problems.push_back(std::move(s));
+  }
+
+  bool read(int32_t b, uint8_t* buf) {
+    long r = index_cache().read(fd, buf, kBlockSize, static_cast<int64_t>(b) * kBlockSize);
+    return r == kBlockSize;
+  }
+
+  // Walks node b, whose entries must lie strictly between lo and hi (when
+  // given). Returns entries below it.
+  int64_t walk(int32_t b, int depth, const uint8_t* lo, const uint8_t* hi, bool root) {
+    const int idx = t->index;
+    if (b < kFirstNode || b >= blocks) {
+      problem(fmt("index #%ld: I3 child block %ld lies outside the file (%ld blocks)", idx, b, blocks));
+      return 0;
+    }
+    if (seen[b] != 0) {
+      problem(fmt("index #%ld: I7 block %ld is reached twice", idx, b));
+      return 0;
+    }
+    seen[b] = 1;
+    if (depth > kMaxDepth) {
+      problem(fmt("index #%ld: I6 descent deeper than %ld levels at block %ld", idx, kMaxDepth, b));
+      return 0;
+    }
+    uint8_t buf[kBlockSize];
+    if (!read(b, buf)) {
+      problem(fmt("index #%ld: block %ld cannot be read", idx, b));
+      return 0;
+    }
+    Node n{buf, t->m, t->esize};
+    int count = n.count();
+    if (count < 0 || count > t->m) {
+      problem(fmt("index #%ld: I2 block %ld holds %ld entries, outside 0..%ld", idx, b, count, t->m));
+      return 0;
+    }
+    if (root && count < 1)
+      problem(fmt("index #%ld: I2 root block %ld holds no entry", idx, b));
+    if (!root && count < t->m / 2)
+      problem(fmt("index #%ld: I5 block %ld holds %ld entries, fewer than N = %ld", idx, b, count,
+                  t->m / 2));
+    for (int i = 0; i < count; ++i) {
+      const uint8_t* e = n.entry(i);
+      const uint8_t* prev = i > 0 ? n.entry(i - 1) : lo;
+      if (prev != nullptr && compare(*t, prev, e, true) >= 0)
+        problem(fmt("index #%ld: I4 block %ld entry %ld (record %ld) is out of order", idx, b, i,
+                    entry_recno(e)));
+    }
+    if (count > 0 && hi != nullptr && compare(*t, n.entry(count - 1), hi, true) >= 0)
+      problem(fmt("index #%ld: I4 block %ld entries reach past their parent's bound", idx, b));
+    int64_t total = count;
+    if (n.leaf()) {
+      for (int i = 1; i <= count; ++i)
+        if (n.child(i) != 0)
+          problem(fmt("index #%ld: I3 leaf block %ld has child %ld = %ld", idx, b, i, n.child(i)));
+      if (leaf_depth < 0) leaf_depth = depth;
+      if (depth != leaf_depth)
+        problem(fmt("index #%ld: I6 leaf block %ld at depth %ld, others at %ld", idx, b, depth,
+                    leaf_depth));
+      if (visit != nullptr && *visit)
+        for (int i = 0; i < count; ++i) (*visit)(tree_no, n.entry(i));
+      return total;
+    }
+    for (int i = 0; i <= count; ++i) {
+      const uint8_t* l = i > 0 ? n.entry(i - 1) : lo;
+      const uint8_t* h = i < count ? n.entry(i) : hi;
+      // Copies: the child's walk reuses no buffer of ours, but keep the
+      // bounds alive across the recursion.
+      uint8_t lb[kBlockSize], hb[kBlockSize];
+      if (l != nullptr) std::memcpy(lb, l, t->esize);
+      if (h != nullptr) std::memcpy(hb, h, t->esize);
+      total += walk(n.child(i), depth + 1, l ? lb : nullptr, h ? hb : nullptr, false);
+      if (i < count && visit != nullptr && *visit) (*visit)(tree_no, n.entry(i));
+    }
+    return total;
+  }
+};
+
+}  // namespace
+
+CheckReport check_trees(int fd, const std::vector<Tree>& trees,
+                        const std::function<void(int, const uint8_t*)>& visit) {
+  CheckReport rep;
+  int64_t size = index_cache().size(fd);
+  if (size < 2 * kBlockSize) {
+    rep.problems.push_back(fmt("I1 the index file holds %ld bytes, fewer than the 1024 of its header",
+                               static_cast<long>(size)));
+    return rep;
+  }
+  Walker w{fd, size / kBlockSize, std::vector<uint8_t>(static_cast<size_t>(size / kBlockSize)), &rep,
+           &visit};
+  rep.blocks = w.blocks;
+  uint8_t table[kBlockSize];
+  if (!w.read(0, table)) {
+    rep.problems.push_back("the root table cannot be read");
+    return rep;
+  }
+  for (size_t k = 0; k < trees.size(); ++k) {
+    const Tree& t = trees[k];
+    w.t = &t;
+    w.tree_no = static_cast<int>(k);
+    w.leaf_depth = -1;
+    int32_t root = get32(table + root_offset(t.index));
+    int64_t n = 0;
+    if (t.m < 2) {
+      w.problem(fmt("index #%ld: entries of %ld bytes do not fit two to a node", t.index, t.esize));
+    } else if (root != 0) {
+      if (root < kFirstNode || root >= w.blocks)
+        w.problem(fmt("index #%ld: I1 root block %ld lies outside the file (%ld blocks)", t.index, root,
+                      w.blocks));
+      else
+        n = w.walk(root, 1, nullptr, nullptr, true);
+    }
+    rep.entries.push_back(n);
+  }
+  int32_t b = get32(table + root_offset(kFreeListSlot));
+  while (b != 0) {
+    if (b < kFirstNode || b >= w.blocks) {
+      w.problem(fmt("free list: I1 block %ld lies outside the file (%ld blocks)", b, w.blocks));
+      break;
+    }
+    if (w.seen[b] == 2) {
+      w.problem(fmt("free list: I8 block %ld comes round again (a loop)", b));
+      break;
+    }
+    if (w.seen[b] == 1) {
+      w.problem(fmt("free list: I7 block %ld is also in a tree", b));
+      break;
+    }
+    w.seen[b] = 2;
+    ++rep.free_blocks;
+    uint8_t buf[kBlockSize];
+    if (!w.read(b, buf)) {
+      w.problem(fmt("free list: block %ld cannot be read", b));
+      break;
+    }
+    if (get16(buf + count_offset()) != kFreeMark) {
+      w.problem(fmt("free list: I8 block %ld has entry count %ld, not -1", b, get16(buf)));
+      break;
+    }
+    b = get32(buf + free_next_offset());
+  }
+  for (int64_t i = kFirstNode; i < w.blocks; ++i)
+    if (w.seen[i] == 0) ++rep.unreached;
+  return rep;
+}
+
+}  // namespace dx

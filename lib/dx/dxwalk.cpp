@@ -1,0 +1,122 @@
+// dxwalk: searching a B-tree for the first entry not less than a given one,
+// and moving the index cursor in index order.
+#include <cstring>
+
+#include "dx/dxtree.h"
+
+namespace dx {
+namespace {
+
+struct Buf {
+  uint8_t b[kBlockSize];
+};
+
+void set_cursor(const Tree& t, int32_t block, int pos, const uint8_t* node) {
+  *t.cur.block = block;
+  *t.cur.pos = static_cast<int16_t>(pos);
+  std::memcpy(t.cur.node, node, kBlockSize);
+}
+
+// r for a strict search: the number of entries not greater than x.
+int upper_bound(const Tree& t, const Node& n, const uint8_t* x) {
+  int lo = 0, hi = n.count();
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (compare(t, n.entry(mid), x, true) <= 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+}  // namespace
+
+int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed) {
+  *failed = false;
+  int32_t b;
+  if (read_slot(t, t.index, &b) == 0) {
+    *failed = true;
+    return -1;
+  }
+  int32_t answer = -1;
+  Buf nbuf;
+  Node n{nbuf.b, t.m, t.esize};
+  for (int depth = 1; b != 0; ++depth) {
+    if (depth > kMaxDepth || read_node(t, b, nbuf.b) == 0) {
+      if (depth > kMaxDepth) damaged(t);  // I6
+      *failed = true;
+      return -1;
+    }
+    int r;
+    bool found = false;
+    if (strict)
+      r = upper_bound(t, n, x);
+    else
+      found = search_node(t, n, x, &r);
+    if (r < n.count()) {
+      answer = entry_recno(n.entry(r));
+      set_cursor(t, b, r, nbuf.b);
+    }
+    if (found) break;
+    b = n.child(r);
+  }
+  return answer;
+}
+
+int tree_first(const Tree& t) {
+  int32_t b;
+  if (read_slot(t, t.index, &b) == 0) return 0;
+  Buf nbuf{};
+  if (b == 0) {
+    set_cursor(t, 0, -1, nbuf.b);
+    return 1;
+  }
+  Node n{nbuf.b, t.m, t.esize};
+  for (int depth = 1;; ++depth) {
+    if (depth > kMaxDepth) return damaged(t);  // I6
+    if (read_node(t, b, nbuf.b) == 0) return 0;
+    if (n.leaf()) break;
+    b = n.child(0);
+  }
+  set_cursor(t, b, -1, nbuf.b);
+  return 1;
+}
+
+int32_t tree_next(const Tree& t, bool* failed) {
+  *failed = false;
+  int32_t b = *t.cur.block;
+  if (b == 0) return -1;
+  // The block may have changed since the cursor was set: freed, reused by
+  // another index, split. Read it raw and trust only what matches.
+  Buf fbuf;
+  if (read_raw(t, b, fbuf.b) == 0) {
+    *failed = true;
+    return -1;
+  }
+  Node fresh{fbuf.b, t.m, t.esize};
+  Node copy{t.cur.node, t.m, t.esize};
+  int pos = *t.cur.pos;
+  int fn = fresh.count();
+  bool sane = fn >= 0 && fn <= t.m;
+  if (sane && fresh.leaf()) {
+    bool same = pos == -1 || (pos < fn && std::memcmp(fresh.entry(pos), copy.entry(pos), t.esize) == 0);
+    if (same && pos + 1 < fn) {
+      set_cursor(t, b, pos + 1, fbuf.b);
+      return entry_recno(fresh.entry(pos + 1));
+    }
+  }
+  if (pos < 0 || pos >= t.m) return -1;
+  uint8_t last[kBlockSize];
+  std::memcpy(last, copy.entry(pos), t.esize);
+  if (sane && fresh.leaf()) {
+    int r;
+    if (search_node(t, fresh, last, &r) && r + 1 < fn) {
+      set_cursor(t, b, r + 1, fbuf.b);
+      return entry_recno(fresh.entry(r + 1));
+    }
+  }
+  return tree_locate(t, last, true, failed);
+}
+
+}  // namespace dx

@@ -1,0 +1,222 @@
+// Tests of the B-tree engine: insertion with splits and pushes, removal
+// with borrowing and merging, the free list, searching and the cursor,
+// checked against a std::set model and the structural checker.
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "dxfixture.h"
+
+namespace {
+
+using dxtest::IndexFile;
+using Entry = std::vector<uint8_t>;
+
+dx::Part char_part(int16_t len) { return dx::Part{len, 0, 1, 1, 1}; }
+
+std::string key20(int i) {
+  char b[21];
+  std::snprintf(b, sizeof b, "K%05d", i);
+  std::string s(b);
+  s.resize(20, ' ');
+  return s;
+}
+
+TEST(DxTree, NineteenthInsertSplitsTheRootAroundTheTenth) {
+  IndexFile f({char_part(20)});
+  ASSERT_EQ(f.tree().m, 18);
+  for (int i = 1; i <= 18; ++i) ASSERT_EQ(dx::tree_insert(f.tree(), f.entry(i, key20(i).data()).data()), 1);
+  EXPECT_EQ(f.root(), 2);  // the first node ever allocated
+  ASSERT_EQ(dx::tree_insert(f.tree(), f.entry(19, key20(19).data()).data()), 1);
+  int32_t root = f.root();
+  auto rb = f.block(root);
+  dx::Node r{rb.data(), 18, 24};
+  ASSERT_EQ(r.count(), 1);
+  EXPECT_EQ(dx::entry_recno(r.entry(0)), 10);
+  for (int c = 0; c < 2; ++c) {
+    auto cb = f.block(r.child(c));
+    EXPECT_EQ(dx::get16(cb.data()), 9) << "child " << c;
+  }
+  EXPECT_TRUE(f.check().problems.empty());
+}
+
+TEST(DxTree, DuplicateEntryIsRefusedEqualKeysAreKept) {
+  IndexFile f({char_part(20)});
+  auto a = f.entry(5, key20(1).data());
+  auto b = f.entry(3, key20(1).data());
+  EXPECT_EQ(dx::tree_insert(f.tree(), a.data()), 1);
+  EXPECT_EQ(dx::tree_insert(f.tree(), b.data()), 1);
+  EXPECT_EQ(dx::tree_insert(f.tree(), a.data()), dx::kDuplicate);
+  auto all = f.entries();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(dx::entry_recno(all[0].data()), 3);  // ties ordered by record number
+  EXPECT_EQ(dx::entry_recno(all[1].data()), 5);
+  EXPECT_EQ(dx::tree_delete(f.tree(), f.entry(4, key20(1).data()).data()), dx::kMissing);
+}
+
+TEST(DxTree, DeletingTheOnlyEntryFreesItsBlockForReuse) {
+  IndexFile f({char_part(20)});
+  auto a = f.entry(1, key20(1).data());
+  ASSERT_EQ(dx::tree_insert(f.tree(), a.data()), 1);
+  ASSERT_EQ(f.root(), 2);
+  ASSERT_EQ(dx::tree_delete(f.tree(), a.data()), 1);
+  EXPECT_EQ(f.root(), 0);
+  EXPECT_EQ(f.free_head(), 2);
+  auto fb = f.block(2);
+  EXPECT_EQ(dx::get16(fb.data()), -1);
+  EXPECT_EQ(dx::get32(fb.data() + 2), 0);
+  ASSERT_EQ(dx::tree_insert(f.tree(), a.data()), 1);
+  EXPECT_EQ(f.root(), 2);
+  EXPECT_EQ(f.free_head(), 0);
+  EXPECT_EQ(f.all_bytes().size(), 3u * 512);
+}
+
+TEST(DxTree, FullLeafPushesIntoItsNeighbourBeforeSplitting) {
+  IndexFile f({char_part(20)});
+  for (int i = 1; i <= 19; ++i) ASSERT_EQ(dx::tree_insert(f.tree(), f.entry(i, key20(i * 10).data()).data()), 1);
+  // Root [100], left leaf 9 entries, right 9. Fill the left leaf to 18.
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(dx::tree_insert(f.tree(), f.entry(100 + i, key20(1 + i).data()).data()), 1);
+  int64_t size = f.all_bytes().size();
+  // One more below the root's entry: the left leaf is full and the right has room.
+  ASSERT_EQ(dx::tree_insert(f.tree(), f.entry(200, key20(11).data()).data()), 1);
+  EXPECT_EQ(static_cast<int64_t>(f.all_bytes().size()), size);  // no block added
+  auto rb = f.block(f.root());
+  EXPECT_EQ(dx::get16(rb.data()), 1);
+  EXPECT_TRUE(f.check().problems.empty());
+  EXPECT_EQ(f.entries().size(), 29u);
+}
+
+TEST(DxTree, LocateAndWalkInIndexOrder) {
+  IndexFile f({char_part(20)});
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(dx::tree_insert(f.tree(), f.entry(i + 1, key20(i * 2).data()).data()), 1);
+  bool failed;
+  // Exact key with record number 0 gives the first entry with that key.
+  EXPECT_EQ(dx::tree_locate(f.tree(), f.entry(0, key20(300).data()).data(), false, &failed), 151);
+  EXPECT_EQ(dx::tree_next(f.tree(), &failed), 152);
+  // A key between two gives the next one.
+  EXPECT_EQ(dx::tree_locate(f.tree(), f.entry(0, key20(301).data()).data(), false, &failed), 152);
+  EXPECT_EQ(dx::tree_locate(f.tree(), f.entry(0, key20(999).data()).data(), false, &failed), -1);
+  EXPECT_FALSE(failed);
+  ASSERT_EQ(dx::tree_first(f.tree()), 1);
+  for (int i = 1; i <= 500; ++i) ASSERT_EQ(dx::tree_next(f.tree(), &failed), i);
+  EXPECT_EQ(dx::tree_next(f.tree(), &failed), -1);
+  EXPECT_FALSE(failed);
+}
+
+TEST(DxTree, CursorContinuesAfterTheLeafItStoodInIsSplit) {
+  IndexFile f({char_part(20)});
+  for (int i = 1; i <= 18; ++i) ASSERT_EQ(dx::tree_insert(f.tree(), f.entry(i, key20(i * 10).data()).data()), 1);
+  bool failed;
+  ASSERT_EQ(dx::tree_first(f.tree()), 1);
+  for (int i = 1; i <= 12; ++i) ASSERT_EQ(dx::tree_next(f.tree(), &failed), i);
+  // Split the only leaf, inserting before and after the cursor.
+  ASSERT_EQ(dx::tree_insert(f.tree(), f.entry(50, key20(5).data()).data()), 1);
+  ASSERT_EQ(dx::tree_insert(f.tree(), f.entry(51, key20(125).data()).data()), 1);
+  EXPECT_EQ(dx::tree_next(f.tree(), &failed), 51);
+  for (int i = 13; i <= 18; ++i) EXPECT_EQ(dx::tree_next(f.tree(), &failed), i);
+  EXPECT_EQ(dx::tree_next(f.tree(), &failed), -1);
+}
+
+TEST(DxTree, EmptyIndexHasNothingToFind) {
+  IndexFile f({char_part(20)});
+  bool failed;
+  ASSERT_EQ(dx::tree_first(f.tree()), 1);
+  EXPECT_EQ(f.cursor_block(), 0);
+  EXPECT_EQ(dx::tree_next(f.tree(), &failed), -1);
+  EXPECT_EQ(dx::tree_locate(f.tree(), f.entry(0, key20(1).data()).data(), false, &failed), -1);
+  EXPECT_EQ(dx::tree_delete(f.tree(), f.entry(1, key20(1).data()).data()), dx::kMissing);
+}
+
+// Random inserts and deletes against a std::set model, over key types and
+// lengths (and so node capacities).
+struct ModelCase {
+  const char* name;
+  std::vector<dx::Part> parts;
+  int distinct;  // key values drawn from 0..distinct-1
+};
+
+class DxTreeModel : public ::testing::TestWithParam<ModelCase> {};
+
+Entry make_key(const ModelCase& c, std::mt19937& rng, int v) {
+  Entry k;
+  for (const auto& p : c.parts) {
+    std::vector<uint8_t> b(static_cast<size_t>(p.length), 0);
+    switch (p.type) {
+      case 2: dx::put16(b.data(), static_cast<int16_t>(v - c.distinct / 2)); break;
+      case 9: case 4: case 8: dx::put32(b.data(), (v - c.distinct / 2) * 7919); break;
+      case 3: case 5: { double d = (v - c.distinct / 2) / 4.0; std::memcpy(b.data(), &d, 8); break; }
+      case 6: b[0] = static_cast<uint8_t>(v % 3 - 1); break;
+      default: {
+        std::snprintf(reinterpret_cast<char*>(b.data()), b.size(), "%0*d", std::min<int>(p.length - 1, 6), v);
+        if (p.type == 1) std::replace(b.begin(), b.end(), uint8_t(0), uint8_t(' '));
+      }
+    }
+    k.insert(k.end(), b.begin(), b.end());
+  }
+  (void)rng;
+  return k;
+}
+
+TEST_P(DxTreeModel, MatchesTheModelAndStaysSound) {
+  const ModelCase& c = GetParam();
+  IndexFile f(c.parts);
+  auto less = [&](const Entry& a, const Entry& b) { return dx::compare(f.tree(), a.data(), b.data(), true) < 0; };
+  std::set<Entry, decltype(less)> model(less);
+  const uint32_t seed = 20261222;
+  std::mt19937 rng(seed);
+  const int steps = 4000;
+  for (int step = 0; step < steps; ++step) {
+    bool ins = model.empty() || rng() % 100 < 60;
+    Entry e;
+    if (ins) {
+      Entry k = make_key(c, rng, static_cast<int>(rng() % c.distinct));
+      e = f.entry(static_cast<int32_t>(rng() % 3000 + 1), k.data());
+      int want = model.count(e) ? dx::kDuplicate : 1;
+      ASSERT_EQ(dx::tree_insert(f.tree(), e.data()), want) << "seed " << seed << " step " << step;
+      model.insert(e);
+    } else if (rng() % 10 == 0) {
+      Entry k = make_key(c, rng, static_cast<int>(rng() % c.distinct));
+      e = f.entry(static_cast<int32_t>(rng() % 3000 + 1), k.data());
+      int want = model.count(e) ? 1 : dx::kMissing;
+      ASSERT_EQ(dx::tree_delete(f.tree(), e.data()), want) << "seed " << seed << " step " << step;
+      model.erase(e);
+    } else {
+      auto it = model.begin();
+      std::advance(it, rng() % model.size());
+      e = *it;
+      ASSERT_EQ(dx::tree_delete(f.tree(), e.data()), 1) << "seed " << seed << " step " << step;
+      model.erase(it);
+    }
+    if (step % 97 == 0 || step == steps - 1) {
+      auto rep = f.check();
+      ASSERT_TRUE(rep.problems.empty()) << rep.problems[0] << " seed " << seed << " step " << step;
+      auto got = f.entries();
+      ASSERT_EQ(got.size(), model.size()) << "seed " << seed << " step " << step;
+      ASSERT_TRUE(std::equal(got.begin(), got.end(), model.begin())) << "seed " << seed << " step " << step;
+      EXPECT_EQ(rep.unreached, 0) << "seed " << seed << " step " << step;
+    }
+  }
+  // Index order through the cursor, and located entries, agree too.
+  bool failed;
+  ASSERT_EQ(dx::tree_first(f.tree()), 1);
+  for (const Entry& e : model) ASSERT_EQ(dx::tree_next(f.tree(), &failed), dx::entry_recno(e.data()));
+  EXPECT_EQ(dx::tree_next(f.tree(), &failed), -1);
+  for (const Entry& e : model)
+    ASSERT_EQ(dx::tree_locate(f.tree(), e.data(), false, &failed), dx::entry_recno(e.data()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyTypes, DxTreeModel,
+    ::testing::Values(ModelCase{"long", {{4, 0, 9, 1, 4}}, 400},
+                      ModelCase{"integer", {{2, 0, 2, 1, 2}}, 200},
+                      ModelCase{"char20", {{20, 0, 1, 1, 1}}, 300},
+                      ModelCase{"string8", {{8, 0, 7, 1, 1}}, 300},
+                      ModelCase{"real", {{8, 0, 3, 1, 8}}, 300},
+                      ModelCase{"money_date", {{8, 0, 5, 1, 8}, {4, 8, 4, 1, 4}}, 100},
+                      ModelCase{"time", {{4, 0, 8, 1, 4}}, 300},
+                      ModelCase{"boolean", {{1, 0, 6, 1, 1}}, 3},
+                      ModelCase{"char100", {{100, 0, 1, 1, 1}}, 300},   // M = 4
+                      ModelCase{"char240", {{240, 0, 1, 1, 1}}, 300}),  // M = 2
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
