@@ -1,8 +1,8 @@
-// finish_report: runs the End of Report block. The page output (the message
-// for a report that printed nothing and the filling of the last page) joins
-// here with the page layout routines.
+// finish_report: the End of Report block, then the closing of the last page
+// (or "No data printed for this report." when nothing was printed), and every
+// byte of the report written out.
 #include "finish_report.h"
 
-#include "interpreter.h"
+#include "output/report_output.h"
 
-void finish_report(Runtime& rt) { run_block(rt, rt.page.end_of_report); }
+void finish_report(Runtime& rt) { finish_report_output(rt); }

@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "opcodes.h"
 #include "statements/statements.h"
+#include "values/scratch_text.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ int32_t pop_call(Runtime& rt) {
 }
 
 // Test, SET and SELECT leave their temporary texts behind; the text area is
-// emptied after them here once the values' ScratchText exists.
-void after_text_statement(Runtime&) {}
+// emptied after them here.
+void after_text_statement(Runtime&) { scratch_reset(); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "output/page_state.h"
 #include "report_image.h"
 #include "run_settings.h"
 
@@ -12,16 +13,6 @@
 constexpr int32_t kNoPosition = -1;
 constexpr int kCallStackDepth = 25;
 
-struct PageState {
-  int16_t column;
-  int16_t line;
-  int32_t pages_done;
-  bool nothing_printed;
-  int32_t start_of_report;  // block positions, kNoPosition when empty
-  int32_t end_of_report;
-  int32_t start_of_page;
-  int32_t end_of_page;
-};
 
 struct Runtime {
   RunSettings settings{};

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cleanup.h"
+#include "output/setup_variables.h"
 #include "runtime.h"
 
 void setup_report(Runtime& rt) {
@@ -19,5 +20,7 @@ void setup_report(Runtime& rt) {
       rt.var_file = i;
     }
   }
+  setup_special_variables(rt);
+  errors += setup_report_variables(rt);
   if (errors != 0) clean_up_and_exit(1);
 }

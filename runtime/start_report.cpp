@@ -14,15 +14,21 @@
 #include "runtime.h"
 #include "setup_report.h"
 #include "table_dump.h"
+#include "values/money_scale.h"
+#include "values/scratch_text.h"
+#include "values/value_env.h"
 
 namespace {
 
 Runtime the_run;  // process-wide: the clean-up reaches it from any exit
 
 // The money scale multiplier comes from the country's scaling factor; an
-// unsupported factor ends the run here, before any file is opened. The
-// values' set_money_scale is called from this step once it exists.
-void establish_money_scale() {}
+// unsupported factor ends the run here, before any file is opened.
+void establish_money_scale() {
+  values_use_settings(&the_run.settings);
+  set_money_scale();
+  scratch_reset();
+}
 
 // The whole compiled report, read from the open stream, which is closed.
 std::vector<uint8_t> read_all(FILE* f) {

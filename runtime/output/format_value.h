@@ -1,0 +1,21 @@
+// format_value: one Value as the text of a report field, with an optional
+// width (negative: the other justification) and precision; and the USING
+// form, which formats by a picture or pattern given by the report.
+#pragma once
+
+#include <string_view>
+
+#include "values/value.h"
+
+// The field text holds at most 255 characters; widths beyond are cut to 255.
+inline constexpr int kFieldChars = 255;
+inline constexpr int kUsingBytes = 200;  // work buffer of the USING conversions
+
+// The field text of v into out (kFieldChars + 1 bytes), NUL-terminated.
+// width null means 0, precision null means -1 (none). Returns the length.
+int format_value(const Value& v, const Value* width, const Value* precision, char* out);
+
+// v formatted by the picture or pattern that format reads as text, into buf
+// (kUsingBytes bytes) or, for a text value, the value's own text. Empty when
+// the conversion fails or v has no printable type.
+std::string_view format_using(const Value& v, const Value& format, char* buf);
