@@ -156,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // every kind it reads.
       if (capacity == 0) break;
       std::unique_ptr<char[]> o(new char[capacity]);
-      // One conversion at most; its letter decides the argument passed.
+      // One conversion at most; its letter decides the argument passed (a
+      // character argument is never NUL, which would end the text early).
       size_t pct = pattern_s.find('%');
       if (pct != std::string::npos && pattern_s.find('%', pct + 1) != std::string::npos) break;
       char kind = 0;
@@ -170,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       int n;
       if (kind == 's') n = conv::ftnirps(o.get(), capacity, pattern.get(), text.get());
       else if (kind == 'L') n = conv::ftnirps(o.get(), capacity, pattern.get(), static_cast<long>(long_from(text_s)));
+      else if (kind == 'c') n = conv::ftnirps(o.get(), capacity, pattern.get(), 'A' + (long_from(text_s) & 15));
       else n = conv::ftnirps(o.get(), capacity, pattern.get(), static_cast<int>(long_from(text_s)));
       if (n != -3) check_length(n, o.get(), capacity);
       break;

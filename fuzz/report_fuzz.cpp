@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cleanup.h"
+#include "eval/value_stack.h"
 #include "fuzz_support.h"
 #include "interpreter.h"
 #include "load_report.h"
@@ -75,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set_money_scale();
   scratch_reset();
   report_pager_forget();
+  clear_value_stack();  // a fatal error thrown out of an expression leaves values behind
+  set_candidate_mode(false);
 
   std::string message;
   if (load_report(data, size, rt->report_name, rt->image, &message)) {

@@ -15,7 +15,7 @@ if [[ $# -lt 1 || ! "$1" =~ ^[0-9]+$ ]]; then
 fi
 seconds=$1
 shift
-build=${ZAR_FUZZ_BUILD:-build-fuzz}
+build=$(realpath -m "${ZAR_FUZZ_BUILD:-build-fuzz}")
 jobs=${ZAR_FUZZ_JOBS:-2}
 all_targets=(report_fuzz zasm_fuzz dictionary_fuzz schema_fuzz records_fuzz conversions_fuzz)
 targets=("$@")
