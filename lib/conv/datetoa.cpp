@@ -19,7 +19,7 @@ int datetoa(int32_t date, const char* pattern, char* buf, int size) {
   if (dttomdy(date, &month, &day, &year) == 0) return -5;
   if (buf == nullptr || size < 0) return -3;
   const int yy = (year >= 1900 && year <= 1999) ? year - 1900 : year;
-  const int weekday = static_cast<int>((date + 2) % 7);
+  const int weekday = static_cast<int>((static_cast<int64_t>(date) + 2) % 7);  // no overflow at the largest date
   char pat[detail::kFieldMax + 1];
   if (detail::subfield(pattern, 1, pat) < 0) return -4;
   const CountryFormat& cf = detail::country();
