@@ -55,7 +55,7 @@ void open_page(Pager& p, bool printing) {
 }  // namespace
 
 void emit_text(Pager& p, std::string_view text) {
-  if (const void* nul = std::memchr(text.data(), '\0', text.size()))
+  if (const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size()))
     text = text.substr(0, static_cast<const char*>(nul) - text.data());
 
   PageState& st = p.state;

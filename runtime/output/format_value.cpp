@@ -74,12 +74,13 @@ int format_value(const Value& v, const Value* width, const Value* precision, cha
   const int field = std::abs(w) > kFieldChars ? kFieldChars : std::abs(w);
   const int n = static_cast<int>(t.size());
   const int pad = field > n ? field - n : 0;
+  // An empty text may have no data pointer at all: copy only what there is.
   if (left) {
-    std::memcpy(out, t.data(), t.size());
+    if (n > 0) std::memcpy(out, t.data(), t.size());
     std::memset(out + n, ' ', static_cast<size_t>(pad));
   } else {
     std::memset(out, ' ', static_cast<size_t>(pad));
-    std::memcpy(out + pad, t.data(), t.size());
+    if (n > 0) std::memcpy(out + pad, t.data(), t.size());
   }
   out[n + pad] = '\0';
   return n + pad;
