@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReportImage image;
   std::string message;
   if (!load_report(bytes.data(), bytes.size(), "fuzz.rpt", image, &message)) return 0;
+  // Names and texts are stored as C text: a zero byte in the source ends
+  // them early, so such a source cannot come back whole.
+  if (text.find('\0') != std::string::npos) return 0;
   std::vector<uint8_t> again;
   if (!assemble_report(listing, &again, &error)) fuzz::finding("the listing of an assembled report does not assemble");
   if (again != bytes) fuzz::finding("the listing of an assembled report assembles to other bytes");
