@@ -43,7 +43,11 @@ int32_t tidy_probe_run(FileControlBlock* f, int32_t r) {
   for (int32_t steps = 0; steps < n; ++steps) {
     if (dread(f, k) == 0 || f->record_buffer[0] != kStatusDeleted) return k;
     clear(f);
-    if (dwrite(f, k) == 0) return -1;
+    if (dwrite(f, k) == 0) {
+      // Tidying is only a saving: a slot left deleted is still sound.
+      (void)derror();
+      return k;
+    }
     k = k - 1 < 1 ? n : k - 1;
   }
   return k;

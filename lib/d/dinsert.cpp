@@ -5,7 +5,8 @@
 // record: (1) a slot taken from the reuse chain is unlinked in the control
 // record; (2) the record's entries go into every index; (3) the record is
 // written. A failure at (2) removes the entries made so far and relinks
-// the slot; a failure at (3) removes all the entries and relinks the slot.
+// the slot; a failure at (3) puts back what the slot held (or cuts the file
+// back to its old length), removes all the entries and relinks the slot.
 // Should an undo itself fail (the disk refusing every write), what remains
 // is index entries for a record that is not active, which `zdb check`
 // reports and `zdb reindex` repairs; a record is never lost.
@@ -16,7 +17,9 @@
 #include "d/drec.h"
 #include "dx/dx.h"
 #include "dx/dxnode.h"
+#include "dx/dxcache.h"
 #include "err/derror.h"
+#include "sys/sysfile.h"
 
 namespace {
 
@@ -97,6 +100,18 @@ int32_t dinsert(const uint8_t* buffer, FileControlBlock* file) {
     std::memcpy(file->record_buffer.data(), old_control.data(), old_control.size());
     (void)dwrite(file, 0);
   };
+  // What slot n holds now, to put back should its write fail part-way.
+  std::vector<uint8_t> prior;
+  int64_t old_size = dx::record_cache().size(file->data_handle);
+  if (dseek(file, n, 1) > 0 && dread(file, n) != 0) prior = file->record_buffer;
+  auto unwrite = [&] {
+    if (!prior.empty()) {
+      std::memcpy(file->record_buffer.data(), prior.data(), prior.size());
+      (void)dwrite(file, n);
+    } else if (old_size >= 0) {
+      (void)sys::file_truncate(file->data_handle, old_size);
+    }
+  };
   clear(file);
   dmove(file, const_cast<uint8_t*>(buffer), kIntoRecord);
   if (dixadd(file) == 0) {
@@ -106,6 +121,7 @@ int32_t dinsert(const uint8_t* buffer, FileControlBlock* file) {
   file->record_buffer[0] = kStatusActive;
   std::vector<uint8_t> image = file->record_buffer;
   if (dwrite(file, n) == 0) {
+    unwrite();
     std::memcpy(file->record_buffer.data(), image.data(), image.size());
     (void)dixdel(file);
     relink();

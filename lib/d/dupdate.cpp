@@ -43,6 +43,9 @@ int32_t dupdate(const uint8_t* buffer, FileControlBlock* file) {
   if (dix_replace(file, old_rec.data(), new_rec.data()) == 0) return -1;
   std::memcpy(file->record_buffer.data(), new_rec.data(), new_rec.size());
   if (dwrite(file, r) == 0) {
+    // A write cut short may have left half a record: put the old one back.
+    std::memcpy(file->record_buffer.data(), old_rec.data(), old_rec.size());
+    (void)dwrite(file, r);
     (void)dix_replace(file, new_rec.data(), old_rec.data());
     return -1;
   }

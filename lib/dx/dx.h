@@ -73,3 +73,8 @@ int dixlist(const FileControlBlock* file, int* out);
 // new_rec (both whole records) wherever they differ. 1, or 0 with the error
 // recorded and every index as it was. The record buffer holds new_rec after.
 int dix_replace(FileControlBlock* file, const uint8_t* old_rec, const uint8_t* new_rec);
+
+// Rebuilds the index file from the data file: empties it, then inserts the
+// entries of every active record. Returns 1, or 0 with the error recorded.
+// The current record and flag are kept.
+int dxrebuild(FileControlBlock* file);

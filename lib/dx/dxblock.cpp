@@ -22,9 +22,10 @@ int read_raw(const Tree& t, int32_t block, uint8_t* buf) {
   return 1;
 }
 
-int read_node(const Tree& t, int32_t block, uint8_t* buf) {
-  if (block < kFirstNode) return damaged(t);
-  if (read_raw(t, block, buf) == 0) return 0;
+namespace {
+
+// Checks a node's count and children (I2, I3). 1, or 0 with 1028.
+int check_node(const Tree& t, int32_t block, uint8_t* buf) {
   Node n{buf, t.m, t.esize};
   int count = n.count();
   if (count < 0 || count > t.m) return damaged(t);  // I2 (a free block too)
@@ -39,6 +40,29 @@ int read_node(const Tree& t, int32_t block, uint8_t* buf) {
     }
   }
   return 1;
+}
+
+}  // namespace
+
+int read_node(const Tree& t, int32_t block, uint8_t* buf) {
+  if (block < kFirstNode) return damaged(t);
+  if (read_raw(t, block, buf) == 0) return 0;
+  return check_node(t, block, buf);
+}
+
+const uint8_t* peek_node(const Tree& t, int32_t block) {
+  if (block < kFirstNode) return damaged(t), nullptr;
+  int64_t blocks = file_blocks(t);
+  if (blocks < 0) return io_failed(t, errno), nullptr;
+  if (block >= blocks) return damaged(t), nullptr;
+  const uint8_t* p = index_cache().peek(t.fd, static_cast<int64_t>(block) * kBlockSize, kBlockSize);
+  if (p == nullptr) {
+    // Not cached (cache off) or unreadable: fall back to a copy.
+    static uint8_t buf[kBlockSize];
+    if (read_node(t, block, buf) == 0) return nullptr;
+    return buf;
+  }
+  return check_node(t, block, const_cast<uint8_t*>(p)) ? p : nullptr;
 }
 
 int write_block(const Tree& t, int32_t block, const uint8_t* buf) {

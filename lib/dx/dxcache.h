@@ -1,13 +1,21 @@
-// dxcache: a write-through page cache over the file layer, keyed by handle
-// and page number. Reads are served from memory when the page is held;
-// every write goes to the file at once, in the caller's order, and then
-// updates the pages held, so the order of writes on disk (which the record
-// routines rely on to never lose a record) is exactly the order of calls.
-// The index layer keeps 512-byte blocks in one cache; the record routines
-// keep 4096-byte pages of data files in another.
+// dxcache: page caches over the file layer, keyed by handle and page
+// number. Reads are served from memory when the page is held.
 //
-// A handle's pages are dropped when the file layer closes it, so a handle
-// number reused for another file never sees stale pages.
+// The record cache (4096-byte pages of data files) writes through: every
+// write goes to the file at once, in the caller's order, so a record the
+// library reports written is in the file.
+//
+// The index cache (512-byte blocks) writes back: changed blocks stay in
+// memory and go to the file when the handle is closed or truncated, when a
+// changed block must make room, at process exit, or on flush(). An index is
+// derived data: should those writes fail (or the process die first), the
+// data file still holds every record, `zdb check` reports the stale index
+// and `zdb reindex` rebuilds it. set_write_back(false) makes it write
+// through like the record cache (the tests of undo paths use that).
+//
+// A handle's pages are flushed and dropped when the file layer closes or
+// truncates it, so a handle number reused for another file never sees
+// stale pages.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +26,7 @@ namespace dx {
 
 class PageCache {
  public:
-  PageCache(int page_size, size_t max_pages);
+  PageCache(int page_size, size_t max_pages, bool write_back);
   ~PageCache();
   PageCache(const PageCache&) = delete;
   PageCache& operator=(const PageCache&) = delete;
@@ -31,8 +39,15 @@ class PageCache {
   long write(int fd, const void* buf, size_t n, int64_t offset);
   // The file's size as this process made it, or -1 with errno set.
   int64_t size(int fd);
-  void forget(int fd);   // drop every page and the size of this handle
-  void clear();          // drop everything
+  // The page's bytes at offset (which must lie in one page), valid until
+  // the next call on this cache; nullptr when fewer than n bytes exist.
+  const uint8_t* peek(int fd, int64_t offset, size_t n);
+  // Writes the changed pages of fd (all handles for -1) to the file. 1, or
+  // 0 with 1018 recorded when a write failed (those pages are dropped).
+  int flush(int fd);
+  void forget(int fd);   // flush, then drop every page and the size
+  void clear();          // flush everything, then drop everything
+  void set_write_back(bool on);  // flushes first when turned off
 
  private:
   struct Impl;

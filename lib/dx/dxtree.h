@@ -48,6 +48,9 @@ inline constexpr int kMissing = -2;    // delete: the entry is not there
 int64_t file_blocks(const Tree& t);                  // whole blocks in the file
 int read_node(const Tree& t, int32_t block, uint8_t* buf);  // checks I2, I3
 int read_raw(const Tree& t, int32_t block, uint8_t* buf);   // no node checks
+// A checked node in place in the cache, valid until the next block access;
+// nullptr with the error recorded.
+const uint8_t* peek_node(const Tree& t, int32_t block);
 int write_block(const Tree& t, int32_t block, const uint8_t* buf);
 int read_slot(const Tree& t, int slot, int32_t* value);     // checks I1
 int write_slot(const Tree& t, int slot, int32_t value);

@@ -2,6 +2,7 @@
 // and moving the index cursor in index order.
 #include <cstring>
 
+#include "dx/dxcache.h"
 #include "dx/dxtree.h"
 
 namespace dx {
@@ -40,14 +41,16 @@ int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed) 
     return -1;
   }
   int32_t answer = -1;
-  Buf nbuf;
-  Node n{nbuf.b, t.m, t.esize};
+  int32_t at_block = 0;
+  int at_pos = -1;
   for (int depth = 1; b != 0; ++depth) {
-    if (depth > kMaxDepth || read_node(t, b, nbuf.b) == 0) {
+    const uint8_t* p = depth > kMaxDepth ? nullptr : peek_node(t, b);
+    if (p == nullptr) {
       if (depth > kMaxDepth) damaged(t);  // I6
       *failed = true;
       return -1;
     }
+    Node n{const_cast<uint8_t*>(p), t.m, t.esize};
     int r;
     bool found = false;
     if (strict)
@@ -56,10 +59,19 @@ int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed) 
       found = search_node(t, n, x, &r);
     if (r < n.count()) {
       answer = entry_recno(n.entry(r));
-      set_cursor(t, b, r, nbuf.b);
+      at_block = b;
+      at_pos = r;
     }
     if (found) break;
     b = n.child(r);
+  }
+  if (at_block != 0) {
+    const uint8_t* p = peek_node(t, at_block);
+    if (p == nullptr) {
+      *failed = true;
+      return -1;
+    }
+    set_cursor(t, at_block, at_pos, p);
   }
   return answer;
 }
@@ -93,11 +105,15 @@ int32_t step_next(const Tree& t, bool* failed) {
   // The block may have changed since the cursor was set: freed, reused by
   // another index, split. Read it raw and trust only what matches.
   Buf fbuf;
-  if (read_raw(t, b, fbuf.b) == 0) {
-    *failed = true;
-    return -1;
+  const uint8_t* fp = index_cache().peek(t.fd, static_cast<int64_t>(b) * kBlockSize, kBlockSize);
+  if (fp == nullptr || b >= file_blocks(t)) {
+    if (read_raw(t, b, fbuf.b) == 0) {
+      *failed = true;
+      return -1;
+    }
+    fp = fbuf.b;
   }
-  Node fresh{fbuf.b, t.m, t.esize};
+  Node fresh{const_cast<uint8_t*>(fp), t.m, t.esize};
   Node copy{t.cur.node, t.m, t.esize};
   int pos = *t.cur.pos;
   int fn = fresh.count();
@@ -105,7 +121,9 @@ int32_t step_next(const Tree& t, bool* failed) {
   if (sane && fresh.leaf()) {
     bool same = pos == -1 || (pos < fn && std::memcmp(fresh.entry(pos), copy.entry(pos), t.esize) == 0);
     if (same && pos + 1 < fn) {
-      set_cursor(t, b, pos + 1, fbuf.b);
+      // Only the entry at the cursor position of the copy is ever compared.
+      *t.cur.pos = static_cast<int16_t>(pos + 1);
+      std::memcpy(copy.entry(pos + 1), fresh.entry(pos + 1), t.esize);
       return entry_recno(fresh.entry(pos + 1));
     }
   }
@@ -115,8 +133,8 @@ int32_t step_next(const Tree& t, bool* failed) {
   if (sane && fresh.leaf()) {
     int r;
     if (search_node(t, fresh, last, &r) && r + 1 < fn) {
-      set_cursor(t, b, r + 1, fbuf.b);
-      return entry_recno(fresh.entry(r + 1));
+      set_cursor(t, b, r + 1, fp);
+      return entry_recno(copy.entry(r + 1));
     }
   }
   return tree_locate(t, last, true, failed);

@@ -22,6 +22,13 @@ int     file_truncate(int fd, int64_t size);
 int     file_sync(int fd);
 int     file_close(int fd);
 
+// Forget hook: called with a handle whose contents or size may have
+// changed behind a cache's back (closed or truncated), or with -1 when any
+// file may have been emptied (an open with O_TRUNC). The page caches of the
+// library register here; one hook, 0 for none.
+using ForgetHook = void (*)(int fd);
+void file_forget_hook(ForgetHook hook);
+
 // Test seam: make the nth call (counted from 1, after this call) of one kind
 // fail with the given errno; a write may instead be cut short after half its
 // bytes. nth 0 switches the fault off. Counters count every call of the kind.
@@ -29,13 +36,6 @@ enum class FileOp { Open, Read, Write, Size, Sync, Close, Count };
 void file_fault(FileOp op, long nth, int error_number, bool short_write = false);
 long file_op_count(FileOp op);   // calls of this kind so far
 void file_fault_reset();         // all faults off, all counters 0
-
-// Forget hook: called with a handle whose contents or size may have
-// changed behind a cache's back (closed or truncated), or with -1 when any
-// file may have been emptied (an open with O_TRUNC). The page caches of the
-// library register here; one hook, 0 for none.
-using ForgetHook = void (*)(int fd);
-void file_forget_hook(ForgetHook hook);
 
 // Advisory lock on the whole file, held by this handle's open file
 // description rather than by the process: it conflicts with every other

@@ -17,6 +17,10 @@ struct Command {
 
 int create_command(int argc, char** argv);
 int describe_command(int argc, char** argv);
+int load_command(int argc, char** argv);
+int dump_command(int argc, char** argv);
+int check_command(int argc, char** argv);
+int reindex_command(int argc, char** argv);
 
 // Prints "zdb: " and the text on the error output.
 void complain(const std::string& text);

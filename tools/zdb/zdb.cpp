@@ -13,6 +13,10 @@ const Command kCommands[] = {
     {"create", create_command, "[--replace] SCHEMA [PATH]",
      "make a data file with its dictionary (and index file) from a schema"},
     {"describe", describe_command, "N", "print the dictionary of data file N as a schema"},
+    {"load", load_command, "N FILE.csv", "insert the records of a CSV file (header: field names)"},
+    {"dump", dump_command, "N", "write the active records of N as CSV"},
+    {"check", check_command, "N", "verify N, its indexes and their agreement; status 1 if damaged"},
+    {"reindex", reindex_command, "N", "make the index file of N anew from the data file"},
 };
 
 void usage() {

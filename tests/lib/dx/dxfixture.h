@@ -51,7 +51,7 @@ class IndexFile {
     tree_.cur = dx::Cursor{&cur_block_, &cur_pos_, node_};
   }
   ~IndexFile() {
-    sys::file_close(fd_);
+    sys::file_close(fd_);  // flushes and forgets the cache of this handle
     std::string cmd = "rm -rf '" + dir_ + "'";
     (void)std::system(cmd.c_str());
   }
@@ -80,26 +80,33 @@ class IndexFile {
     return out;
   }
 
+  // Raw reads of the file see what the cache holds once it is flushed.
+  void flush() const { dx::index_cache().forget(fd_); }
+
   int32_t root() const {
+    flush();
     uint8_t b[4];
     sys::file_read_at(fd_, b, 4, dx::root_offset(tree_.index));
     return dx::get32(b);
   }
   int32_t free_head() const {
+    flush();
     uint8_t b[4];
     sys::file_read_at(fd_, b, 4, dx::root_offset(dx::kFreeListSlot));
     return dx::get32(b);
   }
   std::vector<uint8_t> block(int32_t b) const {
+    flush();
     std::vector<uint8_t> out(dx::kBlockSize);
     sys::file_read_at(fd_, out.data(), out.size(), static_cast<int64_t>(b) * dx::kBlockSize);
     return out;
   }
   void patch(int64_t offset, const std::vector<uint8_t>& bytes) {
+    flush();
     sys::file_write_at(fd_, bytes.data(), bytes.size(), offset);
-    dx::index_cache().forget(fd_);
   }
   std::vector<uint8_t> all_bytes() const {
+    flush();
     int64_t n = sys::file_size(fd_);
     std::vector<uint8_t> out(static_cast<size_t>(n));
     sys::file_read_at(fd_, out.data(), out.size(), 0);

@@ -1,0 +1,172 @@
+// Tests of the finds: record-number order, equal keys on the primary key
+// and on a chosen index, index order, and the cancelled sequence.
+#include "recfixture.h"
+
+namespace {
+
+using rectest::DataFile;
+using rectest::Spec;
+
+Spec stock(uint16_t method) {
+  Spec s;
+  s.method = method;
+  s.fields = {{"code", kTypeChar, 6}, {"qty", kTypeInteger, 2}, {"name", kTypeString, 10}};
+  s.indexes = {{1}, {2}, {3, 2}};
+  if (method == kHashed) s.slots = 211;
+  return s;
+}
+
+std::vector<uint8_t> item(DataFile& d, const char* code, int16_t qty, const char* name) {
+  auto b = d.buffer();
+  rectest::put_text(b, d.offset_of(1), code, 6);
+  rectest::put_int(b, d.offset_of(2), qty);
+  rectest::put_text(b, d.offset_of(3), name, 10, '\0');
+  return b;
+}
+
+class Finds : public ::testing::TestWithParam<uint16_t> {};
+
+TEST_P(Finds, RecordNumberOrderSkipsDeletedAndEndsWith1011Then1033) {
+  DataFile d(stock(GetParam()));
+  for (int i = 0; i < 3; ++i) ASSERT_GT(dinsert(item(d, ("C" + std::to_string(i)).c_str(), 1, "n").data(), d.f()), 0);
+  auto b = d.buffer();
+  std::vector<int32_t> order;
+  for (int32_t r = dfind(b.data(), d.f()); r > 0; r = dfindn(b.data(), d.f())) order.push_back(r);
+  EXPECT_EQ(order.size(), 3u);
+  EXPECT_EQ(derror(), derr::kEof);
+  EXPECT_EQ(dfindn(b.data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kSequenceCancelled);
+  // Delete the first two found: dfind then gives the third, no error pending.
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(dget(b.data(), order[k], d.f()), order[k]);
+    ASSERT_GT(ddelete(d.f()), 0);
+  }
+  (void)derror();
+  EXPECT_EQ(dfind(b.data(), d.f()), order[2]);
+  EXPECT_EQ(derror(), 0);
+}
+
+TEST_P(Finds, EqualKeysOnPrimaryAndChosenIndex) {
+  DataFile d(stock(GetParam()));
+  ASSERT_GT(dinsert(item(d, "A1", 5, "bolt").data(), d.f()), 0);
+  int32_t r2 = dinsert(item(d, "B2", 7, "nut").data(), d.f());
+  int32_t r3 = dinsert(item(d, "C3", 7, "nut").data(), d.f());
+  ASSERT_GT(r3, 0);
+  auto b = item(d, "B2", 0, "");
+  EXPECT_EQ(dfindk(b.data(), d.f()), r2);
+  EXPECT_EQ(dx::get16(b.data() + d.offset_of(2)), 7);
+  auto miss = item(d, "ZZ", 0, "");
+  EXPECT_EQ(dfindk(miss.data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kNotFound);
+  ASSERT_EQ(dseti(1, d.f()), 6);
+  auto q = item(d, "", 7, "");
+  int32_t first = dfindm(q.data(), d.f());
+  int32_t second = dfindnm(q.data(), d.f());
+  EXPECT_EQ(std::min(first, second), std::min(r2, r3));  // ties in record-number order
+  EXPECT_EQ(std::max(first, second), std::max(r2, r3));
+  EXPECT_EQ(dfindnm(q.data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kNotFound);
+  // Index 2: name then qty.
+  ASSERT_EQ(dseti(2, d.f()), 16);
+  auto n = item(d, "", 5, "bolt");
+  EXPECT_GT(dfindm(n.data(), d.f()), 0);
+}
+
+TEST_P(Finds, IndexOrderFromAKeyAndFromTheStart) {
+  DataFile d(stock(GetParam()));
+  const int16_t qty[] = {30, -30000, 30000, 5, 5};
+  std::vector<int32_t> rec;
+  for (int i = 0; i < 5; ++i) rec.push_back(dinsert(item(d, ("K" + std::to_string(i)).c_str(), qty[i], "x").data(), d.f()));
+  ASSERT_EQ(dseti(1, d.f()), 6);
+  auto b = d.buffer();
+  std::vector<int16_t> seen;
+  for (int32_t r = dfindfi(b.data(), d.f()); r > 0; r = dfindni(b.data(), d.f()))
+    seen.push_back(dx::get16(b.data() + d.offset_of(2)));
+  EXPECT_EQ(seen, (std::vector<int16_t>{-30000, 5, 5, 30, 30000}));
+  EXPECT_EQ(derror(), derr::kNotFound);
+  auto k = item(d, "", 6, "");
+  EXPECT_EQ(dfindi(k.data(), d.f()), rec[0]);  // first key not less than 6 is 30
+  EXPECT_EQ(dfindni(k.data(), d.f()), rec[2]);
+  auto big = item(d, "", 30001, "");
+  EXPECT_EQ(dfindi(big.data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kNotFound);
+}
+
+TEST_P(Finds, IndexOrderContinuesWhileRecordsAreInserted) {
+  DataFile d(stock(GetParam()));
+  int code = 0;
+  auto next_code = [&] { return "c" + std::to_string(code++); };
+  for (int i = 0; i < 40; ++i) ASSERT_GT(dinsert(item(d, next_code().c_str(), static_cast<int16_t>(i * 10), "x").data(), d.f()), 0);
+  ASSERT_EQ(dseti(1, d.f()), 6);
+  auto b = d.buffer();
+  std::vector<int16_t> seen;
+  int extra = 0;
+  for (int32_t r = dfindfi(b.data(), d.f()); r > 0; r = dfindni(b.data(), d.f())) {
+    int16_t v = dx::get16(b.data() + d.offset_of(2));
+    seen.push_back(v);
+    if (v % 10 == 0 && v < 390) {  // insert behind and ahead of the cursor
+      ASSERT_GT(dinsert(item(d, next_code().c_str(), static_cast<int16_t>(v + 5), "x").data(), d.f()), 0) << derrmsg();
+      ASSERT_GT(dinsert(item(d, next_code().c_str(), static_cast<int16_t>(-1 - extra++), "x").data(), d.f()), 0);
+    }
+  }
+  // Every original and every inserted-ahead key, in order, exactly once.
+  std::vector<int16_t> want;
+  for (int i = 0; i < 40; ++i) {
+    want.push_back(static_cast<int16_t>(i * 10));
+    if (i < 39) want.push_back(static_cast<int16_t>(i * 10 + 5));
+  }
+  EXPECT_EQ(seen, want);
+  EXPECT_TRUE(d.check().empty());
+}
+
+TEST_P(Finds, FirstInEmptyIndexIs1011) {
+  DataFile d(stock(GetParam()));
+  ASSERT_EQ(dseti(2, d.f()), 16);
+  auto b = d.buffer();
+  EXPECT_EQ(dfindfi(b.data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kEof);
+  EXPECT_EQ(dfindni(b.data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kSequenceCancelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, Finds, ::testing::Values(kSequential, kHashed, kIndexed),
+                         [](const auto& i) {
+                           return std::string(i.param == kSequential ? "sequential"
+                                              : i.param == kHashed ? "hashed" : "indexed");
+                         });
+
+TEST(FindsIndexed, DfindkMakesIndexZeroCurrent) {
+  DataFile d(stock(kIndexed));
+  ASSERT_GT(dinsert(item(d, "B", 2, "x").data(), d.f()), 0);
+  ASSERT_GT(dinsert(item(d, "A", 1, "y").data(), d.f()), 0);
+  ASSERT_GT(dinsert(item(d, "C", 0, "z").data(), d.f()), 0);
+  ASSERT_EQ(dseti(2, d.f()), 16);
+  auto b = item(d, "A", 0, "");
+  EXPECT_EQ(dfindk(b.data(), d.f()), 2);
+  EXPECT_EQ(d.f()->current_index, 0);
+  EXPECT_EQ(dfindni(b.data(), d.f()), 1);  // walks index 0: A, then B
+  EXPECT_EQ(dfindni(b.data(), d.f()), 3);
+}
+
+TEST(FindsNoKey, EqualKeyFindsFindNothing) {
+  Spec s;
+  s.fields = {{"x", kTypeChar, 4}};
+  DataFile d(s);
+  auto b = d.buffer();
+  ASSERT_EQ(dinsert(b.data(), d.f()), 1);
+  EXPECT_EQ(dfindk(b.data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kNotFound);
+}
+
+TEST(FindsErrors, ChecksOfTheFile) {
+  DataFile d(stock(kSequential));
+  auto b = d.buffer();
+  ASSERT_GT(dinsert(item(d, "A", 1, "x").data(), d.f()), 0);
+  d.reopen("r");
+  EXPECT_EQ(dinsert(b.data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kNotForWriting);
+  EXPECT_EQ(dfindni(b.data(), d.f()), -1);  // the failed check cancelled the sequence
+  EXPECT_EQ(derror(), derr::kSequenceCancelled);
+}
+
+}  // namespace

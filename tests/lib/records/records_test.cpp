@@ -1,0 +1,185 @@
+// Tests of record I/O: positions, the control record and its chain of
+// deleted records, status bytes, updates, and hashed slots.
+#include "recfixture.h"
+
+namespace {
+
+using rectest::DataFile;
+using rectest::Spec;
+
+// id: long (4 bytes), name: char (20 bytes); primary key id.
+Spec people(uint16_t method, uint16_t flags = 0, std::vector<std::vector<int>> idx = {{1}, {2}}) {
+  Spec s;
+  s.method = method;
+  s.flags = flags;
+  s.fields = {{"id", kTypeLong, 4}, {"name", kTypeChar, 20}};
+  s.indexes = idx;
+  if (method == kHashed) s.slots = 10;
+  return s;
+}
+
+std::vector<uint8_t> person(DataFile& d, int32_t id, const char* name) {
+  auto b = d.buffer();
+  rectest::put_long(b, d.offset_of(1), id);
+  rectest::put_text(b, d.offset_of(2), name, 20);
+  return b;
+}
+
+TEST(Records, ReuseChainGivesBackDeletedRecordsLastFirst) {
+  DataFile d(people(kSequential, kFlagReuse));
+  for (int i = 1; i <= 10; ++i) ASSERT_EQ(dinsert(person(d, i, "x").data(), d.f()), i);
+  auto b = d.buffer();
+  ASSERT_EQ(dget(b.data(), 5, d.f()), 5);
+  ASSERT_EQ(ddelete(d.f()), 5);
+  ASSERT_EQ(dget(b.data(), 9, d.f()), 9);
+  ASSERT_EQ(ddelete(d.f()), 9);
+  auto ctrl = d.stored(0);
+  EXPECT_EQ(ctrl[0], 'a');
+  EXPECT_EQ(dx::get32(ctrl.data() + 1), 9);
+  EXPECT_EQ(d.stored(9)[0], 'd');
+  EXPECT_EQ(dx::get32(d.stored(9).data() + 1), 5);
+  EXPECT_EQ(dx::get32(d.stored(5).data() + 1), 0);
+  EXPECT_EQ(dinsert(person(d, 11, "y").data(), d.f()), 9);
+  EXPECT_EQ(dinsert(person(d, 12, "y").data(), d.f()), 5);
+  EXPECT_EQ(dinsert(person(d, 13, "y").data(), d.f()), 11);
+  EXPECT_TRUE(d.check().empty());
+}
+
+TEST(Records, FirstInsertIntoEmptyReuseFileWritesZeroControlRecord) {
+  DataFile d(people(kSequential, kFlagReuse));
+  (void)derror();
+  EXPECT_EQ(dinsert(person(d, 1, "a").data(), d.f()), 1);
+  EXPECT_EQ(derror(), derr::kBadRecordNumber);
+  auto ctrl = d.stored(0);
+  ASSERT_EQ(ctrl.size(), d.f()->record_length);
+  EXPECT_EQ(ctrl, std::vector<uint8_t>(ctrl.size(), 0));
+  EXPECT_EQ(d.stored(1)[0], 'a');
+}
+
+TEST(Records, DgetRefusesDeletedAndMissingRecords) {
+  DataFile d(people(kSequential));
+  for (int i = 1; i <= 4; ++i) ASSERT_EQ(dinsert(person(d, i, "x").data(), d.f()), i);
+  auto b = d.buffer();
+  ASSERT_EQ(dget(b.data(), 3, d.f()), 3);
+  ASSERT_EQ(ddelete(d.f()), 3);
+  (void)derror();
+  EXPECT_EQ(dget(b.data(), 3, d.f()), -1);
+  EXPECT_EQ(derror(), derr::kRecordNotActive);
+  EXPECT_STREQ(derrmsg(), "record `3' not active");
+  EXPECT_EQ(dget(b.data(), 99, d.f()), -1);
+  EXPECT_EQ(derror(), derr::kBadRecordNumber);
+  EXPECT_EQ(dget(b.data(), 0, d.f()), -1);
+  EXPECT_EQ(derror(), derr::kBadRecordNumber);
+  EXPECT_EQ(dget(b.data(), 4, d.f()), 4);
+  EXPECT_EQ(dx::get32(b.data()), 4);
+}
+
+TEST(Records, UpdateOfThePrimaryKeyIsRefusedAndChangesNothing) {
+  DataFile d(people(kIndexed));
+  ASSERT_EQ(dinsert(person(d, 7, "Ann").data(), d.f()), 1);
+  auto before = d.stored(1);
+  auto idx = d.index_bytes();
+  EXPECT_EQ(dupdate(person(d, 8, "Ann").data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kKeyChange);
+  EXPECT_EQ(d.stored(1), before);
+  EXPECT_EQ(d.index_bytes(), idx);
+  // A change of a secondary key moves its entry.
+  EXPECT_EQ(dupdate(person(d, 7, "Bob").data(), d.f()), 1);
+  EXPECT_TRUE(d.check().empty());
+  auto b = person(d, 0, "Bob");
+  ASSERT_EQ(dseti(1, d.f()), 24);
+  EXPECT_EQ(dfindm(b.data(), d.f()), 1);
+}
+
+TEST(Records, UpdateAndDeleteNeedACurrentRecord) {
+  DataFile d(people(kSequential));
+  ASSERT_EQ(dinsert(person(d, 1, "a").data(), d.f()), 1);
+  auto b = d.buffer();
+  ASSERT_EQ(dget(b.data(), 1, d.f()), 1);
+  ASSERT_EQ(ddelete(d.f()), 1);
+  EXPECT_EQ(ddelete(d.f()), -1);
+  EXPECT_EQ(derror(), derr::kNoCurrentRecord);
+  EXPECT_EQ(dupdate(b.data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kNoCurrentRecord);
+}
+
+TEST(Records, RecordCountRoundsUpAndLeavesOutTheControlRecord) {
+  for (uint16_t flags : {uint16_t(0), kFlagReuse}) {
+    Spec s;
+    s.flags = flags;
+    s.fields = {{"data", kTypeChar, 63}};
+    DataFile d(s);
+    std::vector<uint8_t> junk(1000, 'z');
+    int fd = d.f()->data_handle;
+    ASSERT_EQ(sys::file_write_at(fd, junk.data(), junk.size(), 0), 1000);
+    dx::record_cache().forget(fd);
+    EXPECT_EQ(dnrec(d.f()), flags ? 15 : 16);
+  }
+}
+
+// Ids whose home slot (of 10) is `home`.
+std::vector<int32_t> ids_with_home(int home, int n) {
+  std::vector<int32_t> out;
+  for (int32_t id = 1; static_cast<int>(out.size()) < n; ++id) {
+    uint8_t k[4];
+    dx::put32(k, id);
+    if (dhash(0, k, 4) % 10 + 1 == home) out.push_back(id);
+  }
+  return out;
+}
+
+TEST(Records, HashedLinearProbingWrapsAndDeleteTidiesTheRun) {
+  DataFile d(people(kHashed, 0, {{1}}));
+  auto ids = ids_with_home(7, 4);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(dinsert(person(d, ids[i], "h").data(), d.f()), 7 + i);
+  auto ten = ids_with_home(10, 2);
+  ASSERT_EQ(dinsert(person(d, ten[0], "t").data(), d.f()), 1);  // slot 10 is taken: on to 1
+  auto b = person(d, ten[0], "");
+  EXPECT_EQ(dfindk(b.data(), d.f()), 1);
+  // Free slot 1 again, then delete 8, 9 and 10.
+  EXPECT_EQ(ddelete(d.f()), 10);  // slot 2 unused: 1 becomes unused, 10 stops the walk
+  EXPECT_EQ(d.stored(1), std::vector<uint8_t>(d.f()->record_length, 0));
+  auto g = d.buffer();
+  ASSERT_EQ(dget(g.data(), 8, d.f()), 8);
+  EXPECT_EQ(ddelete(d.f()), 9);   // slot 9 in use
+  ASSERT_EQ(dget(g.data(), 9, d.f()), 9);
+  EXPECT_EQ(ddelete(d.f()), 10);  // slot 10 in use
+  ASSERT_EQ(dget(g.data(), 10, d.f()), 10);
+  EXPECT_EQ(ddelete(d.f()), 7);   // slot 1 unused: 10, 9, 8 become unused
+  for (int n : {8, 9, 10}) EXPECT_EQ(d.stored(n), std::vector<uint8_t>(d.f()->record_length, 0)) << n;
+  EXPECT_EQ(d.stored(7)[0], 'a');
+}
+
+TEST(Records, HashedQuadraticProbesVisitOffsetsOfSquares) {
+  Spec s = people(kHashed, 0, {{1}});
+  s.probe_method = kProbeQuadratic;
+  DataFile d(s);
+  auto ids = ids_with_home(3, 5);
+  const int want[] = {3, 4, 7, 2, 9};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(dinsert(person(d, ids[i], "q").data(), d.f()), want[i]);
+  auto b = person(d, ids[4], "");
+  EXPECT_EQ(dfindk(b.data(), d.f()), 9);
+}
+
+TEST(Records, HashedFileFullAtTheProbeLimit) {
+  DataFile d(people(kHashed, 0, {{1}}));
+  auto ids = ids_with_home(4, 12);
+  int placed = 0;
+  for (int i = 0; i < 12; ++i)
+    if (dinsert(person(d, ids[i], "f").data(), d.f()) > 0) ++placed;
+  EXPECT_EQ(placed, 6);  // probe limit 10 / 2 + 1 = 6 slots from home
+  (void)derror();
+  EXPECT_EQ(dinsert(person(d, ids[11], "f").data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kFileFull);
+}
+
+TEST(Records, DhashOfAB) {
+  const uint8_t ab[] = {'A', 'B'};
+  EXPECT_EQ(dhash(0, ab, 2), 196);
+  const uint8_t hi[] = {0xC1, 0xC2};  // top bits are cleared
+  EXPECT_EQ(dhash(0, hi, 2), 196);
+  EXPECT_EQ(dhash(2, ab, 2), (0x41 << 5) ^ 0x42);
+  EXPECT_EQ(dhash(1, ab, 2), 0);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// End-to-end tests of the built zdb's load, dump, check and reindex.
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "recfixture.h"
+
+namespace {
+
+const char* kSchema = R"(file stock
+access indexed
+reuse
+field code char 6
+field qty integer
+field price money
+field name string 12
+field ok boolean
+field ratio real
+key code
+index qty
+index name
+)";
+
+class ZdbRecords : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = rectest::temp_dir(); }
+  void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  int zdb(const std::string& args) {
+    const char* bin = std::getenv("ZAR_BIN_DIR");
+    std::string exe = std::string(bin != nullptr ? bin : ".") + "/tools/zdb/zdb";
+    std::string cmd = "cd '" + dir_ + "' && COUNTRY=01 '" + exe + "' " + args + " >.out 2>.err";
+    int status = std::system(cmd.c_str());
+    out_ = read(".out");
+    err_ = read(".err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+  }
+  void patch(const std::string& name, long offset, std::vector<uint8_t> bytes) {
+    std::fstream f(dir_ + "/" + name, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(offset);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::string dir_, out_, err_;
+};
+
+const char* kCsv =
+    "code,qty,price,name,ok,ratio\n"
+    "A1,5,12.50,bolt,yes,3.25\n"
+    "B2,-7,0.01,\"nut, hex\",no,-0.00001\n"
+    "C3,0,1234567.89,x,no,0\n";
+
+TEST_F(ZdbRecords, LoadThenDumpGivesTheRecordsBack) {
+  write("stock.schema", kSchema);
+  ASSERT_EQ(zdb("create stock.schema"), 0) << err_;
+  write("in.csv", kCsv);
+  ASSERT_EQ(zdb("load stock in.csv"), 0) << err_;
+  EXPECT_EQ(err_, "");
+  ASSERT_EQ(zdb("dump stock"), 0) << err_;
+  EXPECT_EQ(out_,
+            "code,qty,price,name,ok,ratio\n"
+            "A1,5,12.50,bolt,yes,3.25\n"
+            "B2,-7,0.01,\"nut, hex\",no,-0.00001\n"
+            "C3,0,\"1,234,567.89\",x,no,0\n");
+  ASSERT_EQ(zdb("check stock"), 0) << out_;
+  EXPECT_EQ(out_,
+            "stock: 3 active and 0 deleted records; 3 indexes, 5 blocks (0 free, 0 unused): no damage "
+            "detected\n");
+}
+
+TEST_F(ZdbRecords, BadValueRefusesTheWholeLoad) {
+  write("stock.schema", kSchema);
+  ASSERT_EQ(zdb("create stock.schema"), 0) << err_;
+  write("in.csv", "code,qty\nA1,5\nB2,many\n");
+  EXPECT_EQ(zdb("load stock in.csv"), 1);
+  EXPECT_EQ(err_, "zdb: in.csv: line 3: field qty: `many' is not a value of this field's type\n");
+  ASSERT_EQ(zdb("dump stock"), 0);
+  EXPECT_EQ(out_, "code,qty,price,name,ok,ratio\n");
+  write("in.csv", "code,weight\nA1,5\n");
+  EXPECT_EQ(zdb("load stock in.csv"), 1);
+  EXPECT_EQ(err_, "zdb: in.csv: line 1: field `weight' is not in dictionary\n");
+}
+
+TEST_F(ZdbRecords, CheckReportsDamageAndReindexRepairsIt) {
+  write("stock.schema", kSchema);
+  ASSERT_EQ(zdb("create stock.schema"), 0) << err_;
+  std::string csv = "code,qty,name\n";
+  for (int i = 0; i < 300; ++i) csv += "K" + std::to_string(i) + "," + std::to_string(i % 50) + ",n" + std::to_string(i) + "\n";
+  write("in.csv", csv);
+  ASSERT_EQ(zdb("load stock in.csv"), 0) << err_;
+  ASSERT_EQ(zdb("check stock"), 0) << out_;
+  std::string clean = read("stock");
+  // The root of index 1 claims more entries than a node holds.
+  std::string idx = read("stock.i");
+  int32_t root = dx::get32(reinterpret_cast<const uint8_t*>(idx.data()) + 4);
+  patch("stock.i", root * 512L, {0x7F, 0x00});
+  EXPECT_EQ(zdb("check stock"), 1);
+  EXPECT_NE(out_.find("stock.i: index #1: I2 block " + std::to_string(root) + " holds 127 entries, outside 0..50"),
+            std::string::npos)
+      << out_;
+  EXPECT_NE(out_.find("problem"), std::string::npos);
+  ASSERT_EQ(zdb("reindex stock"), 0) << err_;
+  ASSERT_EQ(zdb("check stock"), 0) << out_;
+  EXPECT_EQ(read("stock"), clean);  // the data file is untouched
+  // A loop in the chain of deleted records of the data file.
+  write("del.csv", "");
+  patch("stock", 0, {'a', 7, 0, 0, 0});                     // control record: head 7
+  patch("stock", 7L * (1 + 6 + 2 + 8 + 12 + 1 + 8), {'d', 7, 0, 0, 0});  // 7 links to itself
+  EXPECT_EQ(zdb("check stock"), 1);
+  EXPECT_NE(out_.find("stock: chain of deleted records: record 7 links to 7, met before (a loop)"), std::string::npos)
+      << out_;
+}
+
+}  // namespace

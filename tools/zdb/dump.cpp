@@ -1,0 +1,75 @@
+// dump: `zdb dump N` writes the active records of data file N as CSV on the
+// standard output, in record-number order: a header line naming every
+// field (array elements one by one, as name[i]; sub-fields, which only
+// repeat part of their field, left out), then one line per record, values
+// written by the current country's formats.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "csv.h"
+#include "d/d.h"
+#include "d/drec.h"
+#include "err/derror.h"
+
+namespace zdb {
+
+int dump_command(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: zdb dump N\n", stderr);
+    return 1;
+  }
+  FileControlBlock* f = dopen(argv[1], "r");
+  if (f == nullptr) {
+    complain(derrmsg());
+    return 1;
+  }
+  struct Closer {
+    FileControlBlock* f;
+    ~Closer() { dclose(f); }
+  } closer{f};
+  std::vector<std::string> names;
+  for (const FieldEntry& e : f->dictionary->fields) {
+    if (e.subfield_flag) continue;
+    if (e.element_count > 1 && e.element_size > 0) {
+      for (int i = 1; i <= e.element_count; ++i) names.push_back(std::string(e.name) + "[" + std::to_string(i) + "]");
+    } else {
+      names.push_back(e.name);
+    }
+  }
+  std::vector<const char*> list;
+  for (const std::string& n : names) list.push_back(n.c_str());
+  list.push_back(nullptr);
+  int32_t size = dblist(list.data(), f);
+  if (size < 0) {
+    complain(derrmsg());
+    return 1;
+  }
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) out += (i ? "," : "") + csv_field(names[i]);
+  std::fputs((out + "\n").c_str(), stdout);
+  std::vector<uint8_t> b(static_cast<size_t>(size) + 1, 0);
+  const std::vector<FieldMap>& map = *f->field_list;
+  for (int32_t r = dfind(b.data(), f); r > 0; r = dfindn(b.data(), f)) {
+    out.clear();
+    for (size_t i = 0; i < map.size(); ++i)
+      out += (i ? "," : "") + csv_field(field_to_text(b.data() + map[i].buffer_offset, map[i].type, map[i].length));
+    out += "\n";
+    if (std::fputs(out.c_str(), stdout) < 0) {
+      complain("can't write the dump");
+      return 1;
+    }
+  }
+  if (derror() != derr::kEof) {
+    complain(derrmsg());
+    return 1;
+  }
+  if (std::fflush(stdout) != 0) {
+    complain("can't write the dump");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace zdb
