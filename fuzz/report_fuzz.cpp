@@ -49,10 +49,18 @@ void start_process() {
 }
 
 // The value slots of the variables live until the process ends in a real
-// run; here the next input needs the memory back.
+// run; here the next input needs the memory back. (Other run-lifetime
+// blocks, such as break lists, are left: tests/fuzz.sh runs this target
+// without leak checking.)
 void release_values(Runtime& rt) {
   for (int i = 0; i < rt.image.var_count; ++i) {
     VarSymbol& v = rt.image.vars[i];
+    // The sums of a total over an array: a block of their own, not owned
+    // by the value.
+    if (v.file == rt.var_file && v.total >= 0 && (v.flags & kVarArray) != 0) {
+      if (v.value != nullptr && (v.value->flags & kValueOwned) == 0) std::free(value_text_ref(*v.value));
+      if (v.other_value != nullptr && (v.other_value->flags & kValueOwned) == 0) std::free(value_text_ref(*v.other_value));
+    }
     value_release(v.value);
     value_release(v.other_value);
     v.value = v.other_value = nullptr;

@@ -4,7 +4,8 @@
 # fuzz/regress/<target>. Builds the clang fuzz build first when needed
 # (ZAR_FUZZ_BUILD, default build-fuzz). Any crash, leak, hang (over 2
 # seconds on one input), sanitizer report or broken target promise fails the
-# run; the failing input is left in the build's artifacts/ folder.
+# run (leaks: every target but report_fuzz, see below); the failing input
+# is left in the build's artifacts/ folder.
 #   tests/fuzz.sh SECONDS [TARGET...]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -49,7 +50,12 @@ run_target() {
       return 1
     fi
   fi
-  if ! "$bin" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -close_fd_mask=3 \
+  # The report runtime keeps what a run allocates until the process ends
+  # (zar runs one report per process); in-process runs of many reports
+  # would count that as leaks, so leak checking is off for that target.
+  local extra=()
+  [[ $t == report_fuzz ]] && extra=(-detect_leaks=0)
+  if ! "$bin" "${extra[@]}" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -close_fd_mask=3 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "$work" >>"$log" 2>&1; then
     echo "FAIL $t (see $log)"
     return 1
