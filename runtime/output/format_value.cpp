@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kWorkBytes = 100;  // work buffer of the type conversions
 
+// n is a conversion's result: a failed one (negative) gives the empty text.
 std::string_view without_leading_blanks(const char* buf, int n) {
+  if (n < 0) return {};
   std::string_view t(buf, static_cast<size_t>(n));
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   return t;
