@@ -30,7 +30,12 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
-  for (const std::string& n : names()) unlink(file(n).c_str());
+  for (const std::string& n : names()) {
+    if (unlink(file(n).c_str()) != 0) {  // a sub-directory: its files, then it
+      for (const std::string& m : list(file(n))) unlink((file(n) + "/" + m).c_str());
+      rmdir(file(n).c_str());
+    }
+  }
   rmdir(path_.c_str());
 }
 
@@ -43,9 +48,11 @@ std::string ScratchDir::read(const std::string& name) const {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> ScratchDir::names() const {
+std::vector<std::string> ScratchDir::names() const { return list(path_); }
+
+std::vector<std::string> ScratchDir::list(const std::string& dir) {
   std::vector<std::string> out;
-  if (DIR* d = opendir(path_.c_str())) {
+  if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d))
       if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
     closedir(d);

@@ -23,6 +23,8 @@ class ScratchDir {
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;
   std::vector<std::string> names() const;  // the files in it, sorted
+  // The files in any directory, sorted ("." and ".." left out).
+  static std::vector<std::string> list(const std::string& dir);
 
  private:
   std::string path_;
