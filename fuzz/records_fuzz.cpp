@@ -3,7 +3,8 @@
 // record by record, found through in number order, by key and through every
 // index in index order, and checked with the index checker; with the update
 // bit set it is opened for update and a record is inserted, updated and
-// deleted. A traversal that yields more entries than the files could hold
+// deleted. Then `zdb check` runs over the files, and for update inputs
+// `zdb reindex`. A traversal that yields more entries than the files could hold
 // is a finding: it would never end on a damaged file.
 //
 // Input: selector byte (low bits: dictionary, bit 7: update), a word giving
@@ -17,6 +18,7 @@
 #include "dx/dxcheck.h"
 #include "fuzz_support.h"
 #include "records_schemas.h"
+#include "commands.h"
 #include "schema.h"
 
 namespace {
@@ -46,6 +48,9 @@ void walk(long limit, First first, Next next) {
 }
 
 }  // namespace
+
+// zdb's commands report through this; the fuzzer has no use for the text.
+void zdb::complain(const std::string&) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
@@ -92,5 +97,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dxcheck(f);
   }
   dclose(f);
+
+  // The zdb commands over the same files: check reads everything, reindex
+  // rebuilds the index file (update inputs only) and must leave indexes the
+  // checker finds sound when it reports success.
+  std::string path = base;
+  char* check_argv[] = {const_cast<char*>("check"), path.data(), nullptr};
+  zdb::check_command(2, check_argv);
+  if (update) {
+    char* reindex_argv[] = {const_cast<char*>("reindex"), path.data(), nullptr};
+    if (zdb::reindex_command(2, reindex_argv) == 0) {
+      FileControlBlock* g = dopen(base.c_str(), "r");
+      if (g == nullptr) fuzz::finding("a reindexed file does not open");
+      if (!dxcheck(g).problems.empty()) fuzz::finding("reindex reported success over a damaged index");
+      dclose(g);
+    }
+  }
   return 0;
 }
