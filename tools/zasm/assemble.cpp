@@ -406,7 +406,8 @@ class Assembler {
   }
 
   int16_t var_ref_or_none(const Token& t) {
-    if (t.text == "-1" || t.text == "none") return -1;
+    // Quoted, "-1" and "none" are names (the listing quotes such names).
+    if (!t.quoted && (t.text == "-1" || t.text == "none")) return -1;
     return static_cast<int16_t>(ref(t, var_names_, "var"));
   }
 
