@@ -16,6 +16,7 @@
 #include "fuzz_support.h"
 #include "interpreter.h"
 #include "load_report.h"
+#include "output/breaks.h"
 #include "output/report_output.h"
 #include "runtime.h"
 #include "setup_report.h"
@@ -86,6 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   report_pager_forget();
   clear_value_stack();  // a fatal error thrown out of an expression leaves values behind
   set_candidate_mode(false);
+  // The break lists belong to one run: a new report starts with none (the
+  // old controls point into the old image; they are left, not freed).
+  start_breaks().head = start_breaks().tail = nullptr;
+  end_breaks().head = end_breaks().tail = nullptr;
 
   std::string message;
   if (load_report(data, size, rt->report_name, rt->image, &message)) {
