@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -51,8 +52,8 @@ void start_process() {
 
 // The value slots of the variables live until the process ends in a real
 // run; here the next input needs the memory back. (Other run-lifetime
-// blocks, such as break lists, are left: tests/fuzz.sh runs this target
-// without leak checking.)
+// blocks may be left: tests/fuzz.sh runs this target without leak
+// checking.)
 void release_values(Runtime& rt) {
   for (int i = 0; i < rt.image.var_count; ++i) {
     VarSymbol& v = rt.image.vars[i];
@@ -66,6 +67,22 @@ void release_values(Runtime& rt) {
     value_release(v.other_value);
     v.value = v.other_value = nullptr;
   }
+}
+
+// The break lists belong to one run: a new report starts with none.
+void release_breaks(BreakList& list) {
+  for (BreakControl* q = list.head; q != nullptr;) {
+    BreakControl* next = q->next;
+    for (int i = 0; i < q->count; ++i) {
+      value_release(q->saved[i]);
+      value_release(q->items[i].subscript);
+    }
+    std::free(q->saved);
+    std::free(q->items);
+    std::free(q);
+    q = next;
+  }
+  list.head = list.tail = nullptr;
 }
 
 }  // namespace
@@ -87,10 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   report_pager_forget();
   clear_value_stack();  // a fatal error thrown out of an expression leaves values behind
   set_candidate_mode(false);
-  // The break lists belong to one run: a new report starts with none (the
-  // old controls point into the old image; they are left, not freed).
-  start_breaks().head = start_breaks().tail = nullptr;
-  end_breaks().head = end_breaks().tail = nullptr;
+  release_breaks(start_breaks());
+  release_breaks(end_breaks());
 
   std::string message;
   if (load_report(data, size, rt->report_name, rt->image, &message)) {
@@ -113,6 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   report_pager_forget();
   scratch_reset();
+  release_breaks(start_breaks());
+  release_breaks(end_breaks());
   rt->~Runtime();
   return 0;
 }

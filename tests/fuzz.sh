@@ -44,17 +44,17 @@ run_target() {
   mkdir -p "$work"
   [[ -d fuzz/corpus/$t ]] && cp -n fuzz/corpus/"$t"/* "$work"/ 2>/dev/null
   : >"$log"
-  if [[ -d fuzz/regress/$t ]] && compgen -G "fuzz/regress/$t/*" >/dev/null; then
-    if ! "$bin" -timeout=2 -rss_limit_mb=2048 fuzz/regress/"$t"/* >>"$log" 2>&1; then
-      echo "FAIL $t: a regression input fails (see $log)"
-      return 1
-    fi
-  fi
   # The report runtime keeps what a run allocates until the process ends
   # (zar runs one report per process); in-process runs of many reports
   # would count that as leaks, so leak checking is off for that target.
   local extra=()
   [[ $t == report_fuzz ]] && extra=(-detect_leaks=0)
+  if [[ -d fuzz/regress/$t ]] && compgen -G "fuzz/regress/$t/*" >/dev/null; then
+    if ! "$bin" "${extra[@]}" -timeout=2 -rss_limit_mb=2048 fuzz/regress/"$t"/* >>"$log" 2>&1; then
+      echo "FAIL $t: a regression input fails (see $log)"
+      return 1
+    fi
+  fi
   if ! "$bin" "${extra[@]}" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -close_fd_mask=3 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "$work" >>"$log" 2>&1; then
     echo "FAIL $t (see $log)"
