@@ -47,15 +47,18 @@ run_target() {
   # The report runtime keeps what a run allocates until the process ends
   # (zar runs one report per process); in-process runs of many reports
   # would count that as leaks, so leak checking is off for that target.
-  local extra=()
-  [[ $t == report_fuzz ]] && extra=(-detect_leaks=0)
+  local extra=() asan=$ASAN_OPTIONS
+  if [[ $t == report_fuzz ]]; then
+    extra=(-detect_leaks=0)
+    asan="$ASAN_OPTIONS:detect_leaks=0"  # nor at the process's end
+  fi
   if [[ -d fuzz/regress/$t ]] && compgen -G "fuzz/regress/$t/*" >/dev/null; then
-    if ! "$bin" "${extra[@]}" -timeout=2 -rss_limit_mb=2048 fuzz/regress/"$t"/* >>"$log" 2>&1; then
+    if ! ASAN_OPTIONS=$asan "$bin" "${extra[@]}" -timeout=2 -rss_limit_mb=2048 fuzz/regress/"$t"/* >>"$log" 2>&1; then
       echo "FAIL $t: a regression input fails (see $log)"
       return 1
     fi
   fi
-  if ! "$bin" "${extra[@]}" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -close_fd_mask=3 \
+  if ! ASAN_OPTIONS=$asan "$bin" "${extra[@]}" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -close_fd_mask=3 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "$work" >>"$log" 2>&1; then
     echo "FAIL $t (see $log)"
     return 1
