@@ -12,6 +12,7 @@
 namespace {
 
 Runtime* cleanup_runtime = nullptr;
+ExitHook exit_hook = nullptr;
 
 // Unlocks and closes the entry's library file. Data files are opened by the
 // set-up once the library's open and lock routines exist; until then no
@@ -24,6 +25,8 @@ void release_data_file(FileSymbol& f) {
 }  // namespace
 
 void set_cleanup_runtime(Runtime* rt) { cleanup_runtime = rt; }
+
+void set_exit_hook(ExitHook hook) { exit_hook = hook; }
 
 void clean_up(Runtime& rt) {
   for (int i = 0; i < rt.image.file_count; ++i) {
@@ -44,5 +47,6 @@ void clean_up_registered() {
 
 void clean_up_and_exit(int status) {
   clean_up_registered();
+  if (exit_hook != nullptr) exit_hook(status);
   std::exit(status);
 }

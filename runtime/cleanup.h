@@ -15,3 +15,9 @@ void clean_up_registered();
 
 // Clean up the registered run, flush the output and end the process.
 [[noreturn]] void clean_up_and_exit(int status);
+
+// Test seam: when set, clean_up_and_exit calls hook(status) instead of
+// ending the process. The hook must not return (an in-process fuzzer throws
+// from it to get back to its own loop). nullptr restores the normal exit.
+using ExitHook = void (*)(int status);
+void set_exit_hook(ExitHook hook);

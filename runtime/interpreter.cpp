@@ -9,6 +9,8 @@
 
 namespace {
 
+long statements_left = -1;  // negative: no limit
+
 int32_t pop_call(Runtime& rt) {
   if (rt.call_depth == 0) return kNoPosition;  // nothing below: the run ends
   return rt.call_stack[--rt.call_depth];
@@ -25,9 +27,15 @@ void push_call(Runtime& rt, int32_t entry) {
   rt.call_stack[rt.call_depth++] = entry;
 }
 
+void set_statement_limit(long statements) { statements_left = statements; }
+
 void run(Runtime& rt) {
   trace(rt, "Line\tInstr\tOperand\n");
   for (;;) {
+    if (statements_left >= 0) {
+      if (statements_left == 0) return;
+      --statements_left;
+    }
     int16_t opcode = next_word(rt);
     int16_t line = next_word(rt);
     trace(rt, "%d\t", line);

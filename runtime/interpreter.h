@@ -27,5 +27,10 @@ void run(Runtime& rt);
 // counter afterwards; an empty position runs nothing.
 void run_block(Runtime& rt, int32_t position);
 
+// Test seam: after `statements` more statements every active run ends as at
+// End of code, so that a report that loops for ever still ends. A negative
+// count (the default) sets no limit.
+void set_statement_limit(long statements);
+
 // The main run: an empty entry on the call stack, then run from MAIN.
 void run_main(Runtime& rt);

@@ -131,7 +131,9 @@ bool dhasindex(const FileControlBlock* file);
 FileControlBlock* dopen(const char* path, const char* mode);
 
 // Closes an open file and frees it. Returns 1, or -1 (1008) when the handle
-// is not an open file.
+// is not an open file, or -1 with 1018 when changes kept in the library's
+// caches could not be written out or a close failed (the file is closed
+// and freed all the same: the failure is reported, never taken as success).
 int dclose(FileControlBlock* file);
 
 // Sets the field list from names (ended by nullptr; a name may carry a
@@ -165,9 +167,10 @@ int32_t align(int32_t offset, int alignment);
 // with reference count 1, or an existing one with its count raised), or
 // nullptr with 1002 (also when write access is asked of a file opened
 // read-only, detail -1). dpclose lowers the count of the entry with that
-// handle and closes it at 0; returns the handle, or -1 when none has it.
+// handle and closes it at 0; returns the handle, or -1 when none has it; a
+// close that fails records 1018 and sets *close_failed when given.
 PhysicalFile* dpopen(const char* path, int share);
-int dpclose(int handle);
+int dpclose(int handle, bool* close_failed = nullptr);
 
 // The canonical form of path (absolute, ".", ".." and repeated "/" resolved,
 // symbolic links kept) into out; false when it cannot be formed or is longer

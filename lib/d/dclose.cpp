@@ -1,15 +1,22 @@
 // dclose: closes an open data file: releases its shared data and index
 // files and frees the file control block with everything it owns. Returns
-// 1, or -1 (1008) when the handle is not an open file.
+// 1, or -1 (1008) when the handle is not an open file, or -1 with 1018 when
+// cached changes could not be written out or a close failed.
 #include "d/d.h"
 #include "d/dtables.h"
+#include "dx/dxcache.h"
 
 int dclose(FileControlBlock* file) {
   if (dcheck(file, 0) == 0) return -1;
   // A logged file (log_flag) would write its file-closed record here, once
   // the transaction log exists; its result would be ignored.
-  dpclose(file->data_handle);
-  if (file->index_file_entry != nullptr) dpclose(file->index_handle);
+  // Index blocks the cache holds changed go out now, so that a failure to
+  // write them is this close's failure rather than lost at process exit.
+  bool failed = false;
+  if (file->index_file_entry != nullptr && dx::index_cache().flush(file->index_handle) == 0) failed = true;
+  if (dx::record_cache().flush(file->data_handle) == 0) failed = true;
+  dpclose(file->data_handle, &failed);
+  if (file->index_file_entry != nullptr) dpclose(file->index_handle, &failed);
   for (FileControlBlock** link = &open_files(); *link != nullptr; link = &(*link)->next) {
     if (*link == file) {
       *link = file->next;
@@ -18,5 +25,5 @@ int dclose(FileControlBlock* file) {
   }
   dtclose(file->dictionary.release());
   delete file;
-  return 1;
+  return failed ? -1 : 1;
 }

@@ -41,12 +41,17 @@ int32_t choose_sequential(FileControlBlock* f, std::vector<uint8_t>* old_control
   f->current_record = n;
   // Without room for a link at the data offset no chain can be kept.
   if ((f->flags & kFlagReuse) == 0 || f->data_offset + 4u > f->record_length) return n;
-  if (dread(f, 0) == 0) return zero_control(f) ? n : -1;  // empty file: 1017 stays pending
+  if (dread(f, 0) == 0) {
+    // Only a file without records may lack its control record; any other
+    // failed read is reported, not taken as an empty chain.
+    if (n > 1) return -1;
+    return zero_control(f) ? n : -1;  // empty file: 1017 stays pending
+  }
   if (f->record_buffer[0] != kStatusActive) return n;
   std::vector<uint8_t> control = f->record_buffer;
   int32_t h = dx::get32(f->record_buffer.data() + f->data_offset);
-  if (h >= 1 && h <= f->record_count && dread(f, h) != 0 &&
-      f->record_buffer[0] != kStatusActive) {
+  if (h >= 1 && h <= f->record_count && dread(f, h) == 0) return -1;  // a failed read is not a damaged chain
+  if (h >= 1 && h <= f->record_count && f->record_buffer[0] != kStatusActive) {
     // Record h holds the next link: it becomes the control record.
     f->record_buffer[0] = kStatusActive;
     if (dwrite(f, 0) == 0) return -1;
@@ -68,6 +73,7 @@ int32_t choose_hashed(FileControlBlock* f, const uint8_t* buffer) {
     std::memcpy(f->record_buffer.data(), probe.data(), probe.size());
     r = dloc(f, 0, kLocNext);
   }
+  if (f->current_record < 0 && f->record_count > 0) return -1;  // a probe's read failed: 1018 pending
   if (f->probe_limit > 0 && f->probe_count >= f->probe_limit) {
     dseterr(derr::kFileFull);
     return -1;

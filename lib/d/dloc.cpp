@@ -3,7 +3,9 @@
 // scan from record 1 for that of a sequential file, the index otherwise.
 // kLocEqual finds the first occurrence, kLocNext the next one after the
 // current record. Returns the record number, or -1 (1012 when a hashed
-// file's probe limit is reached).
+// file's probe limit is reached; 1018, with the current record -1, when a
+// record could not be read).
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -84,7 +86,19 @@ int32_t dloc(FileControlBlock* file, int index, int kind) {
   // Bounded: a hashed file stops at its probe limit, the others at the end
   // of the file or of the index.
   for (;;) {
-    if (r < 0 || dread(file, r) == 0) break;
+    if (r < 0) break;
+    if (dread(file, r) == 0) {
+      // Past the end of the file a slot is unused; a read that failed is
+      // an error, never an empty slot for an insert to write over.
+      const int saved_errno = errno;
+      if (derror() == derr::kIoError) {
+        dseterr(derr::kIoError, file->name.c_str(), saved_errno);
+        file->current_record = -1;
+        g_first_deleted = -1;
+        return -1;
+      }
+      break;
+    }
     uint8_t status = file->record_buffer[0];
     if (status == kStatusUnused) break;
     if (status == kStatusDeleted) {

@@ -40,7 +40,8 @@ int dread(FileControlBlock* file, int32_t recno);
 int dwrite(FileControlBlock* file, int32_t recno);
 // Fields between the record buffer and the caller's buffer.
 void dmove(FileControlBlock* file, uint8_t* buffer, int direction);
-// Number of records, or -1 when the handle is not an open file.
+// Number of records, or -1 when the handle is not an open file (or with
+// 1018 when the file's size cannot be read).
 int32_t dnrec(FileControlBlock* file);
 
 int32_t dget(uint8_t* buffer, int32_t recno, FileControlBlock* file);

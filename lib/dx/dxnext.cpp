@@ -24,6 +24,10 @@ int32_t step_in_leaf(FileControlBlock* f) {
   int n = fresh.count(), pos = f->cursor_position;
   if (n < 0 || n > m || !fresh.leaf() || pos + 1 >= n || pos < -1) return -2;
   if (pos >= 0 && std::memcmp(fresh.entry(pos), copy.entry(pos), static_cast<size_t>(esize)) != 0) return -2;
+  // Index order only moves forward: a leaf whose next entry does not sort
+  // after the one at the cursor is damaged, and the general step reports it
+  // (stepping on here could go round for ever).
+  if (pos >= 0 && dxkeycmp(f, fresh.entry(pos + 1), copy.entry(pos), 1) <= 0) return -2;
   f->cursor_position = static_cast<int16_t>(pos + 1);
   std::memcpy(copy.entry(pos + 1), fresh.entry(pos + 1), static_cast<size_t>(esize));
   return dx::entry_recno(fresh.entry(pos + 1));

@@ -26,6 +26,7 @@ int dxrebuild(FileControlBlock* file) {
   int16_t saved_flag = file->current_flag;
   int ok = 1;
   int32_t count = dnrec(file);
+  if (count < 0) return 0;  // the records cannot be counted: 1018 pending
   for (int32_t r = 1; r <= count && ok; ++r) {
     if (dread(file, r) == 0) {
       (void)derror();

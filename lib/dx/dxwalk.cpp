@@ -95,7 +95,10 @@ int tree_first(const Tree& t) {
   return 1;
 }
 
-int32_t tree_next(const Tree& t, bool* failed) {
+namespace {
+
+// One step of tree_next, without the order check.
+int32_t step_next(const Tree& t, bool* failed) {
   *failed = false;
   int32_t b = *t.cur.block;
   if (b == 0) return -1;
@@ -135,6 +138,27 @@ int32_t tree_next(const Tree& t, bool* failed) {
     }
   }
   return tree_locate(t, last, true, failed);
+}
+
+}  // namespace
+
+int32_t tree_next(const Tree& t, bool* failed) {
+  // Index order only moves forward. On a damaged file (entries out of
+  // order) the step could land at or before the entry it left and go round
+  // for ever, so a step that does not move forward is damage.
+  uint8_t previous[kBlockSize];
+  const int pos = *t.cur.pos;
+  const bool has_previous = *t.cur.block != 0 && pos >= 0 && pos < t.m;
+  if (has_previous) std::memcpy(previous, Node{t.cur.node, t.m, t.esize}.entry(pos), t.esize);
+  int32_t r = step_next(t, failed);
+  if (r < 0 || !has_previous) return r;
+  const int now = *t.cur.pos;
+  if (now < 0 || now >= t.m || compare(t, Node{t.cur.node, t.m, t.esize}.entry(now), previous, true) <= 0) {
+    *failed = true;
+    damaged(t);
+    return -1;
+  }
+  return r;
 }
 
 }  // namespace dx

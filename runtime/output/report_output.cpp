@@ -85,9 +85,18 @@ Pager& report_pager(Runtime& rt) {
   sa.sa_handler = on_broken_pipe;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGPIPE, &sa, nullptr);
-  std::atexit(flush_at_exit);
+  static bool flush_registered = false;
+  if (!flush_registered) std::atexit(flush_at_exit);
+  flush_registered = true;
   g_pager = &pager;
   return pager;
+}
+
+void report_pager_forget() {
+  g_sink.used = 0;  // what the previous run left unwritten is dropped
+  g_sink.failed = false;
+  g_sink.bytes_written = 0;
+  g_pager = nullptr;
 }
 
 void finish_report_output(Runtime& rt) {

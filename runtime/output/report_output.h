@@ -20,3 +20,9 @@ void finish_report_output(Runtime& rt);
 // 5 Skippages, 6 Firstline, 7 Lastline, 8 Trace, 9 No Output. Returns false
 // for any other code, storing nothing.
 bool store_setting(Runtime& rt, int code, int16_t value);
+
+// Test seam: forgets the run the pager was set up for, so that the next use
+// sets it up again for a new report in the same Runtime object (an
+// in-process fuzzer runs many reports in one process). Output the previous
+// run left buffered is dropped.
+void report_pager_forget();

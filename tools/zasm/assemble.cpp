@@ -92,7 +92,9 @@ std::string tokenize(const std::string& s, std::vector<Token>& tokens) {
       if (!e.empty()) return e;
     } else {
       size_t start = i;
-      while (i < s.size() && !std::strchr(" \t\r();\"", s[i])) ++i;
+      // strchr finds the terminator too: a zero byte belongs to the word,
+      // or the scan would stop on it for ever.
+      while (i < s.size() && (s[i] == '\0' || !std::strchr(" \t\r();\"", s[i]))) ++i;
       t.text = s.substr(start, i - start);
       size_t eq = t.text.find('=');
       if (eq != std::string::npos && eq > 0) {
@@ -403,6 +405,7 @@ class Assembler {
   }
 
   int16_t var_ref_or_none(const Token& t) {
+    // Quoted, "-1" and "none" are names (the listing quotes such names).
     if (!t.quoted && (t.text == "-1" || t.text == "none")) return -1;
     return static_cast<int16_t>(ref(t, var_names_, "var"));
   }

@@ -43,7 +43,9 @@ int load_command(int argc, char** argv) {
   }
   struct Closer {
     FileControlBlock* f;
-    ~Closer() { dclose(f); }
+    ~Closer() {
+      if (f != nullptr) dclose(f);
+    }
   } closer{f};
   std::vector<const char*> names;
   for (const std::string& h : header) names.push_back(h.c_str());
@@ -87,6 +89,13 @@ int load_command(int argc, char** argv) {
                std::to_string(i) + " records loaded before it)");
       return 1;
     }
+  }
+  // The close writes out what the library still holds: its failure is the
+  // load's failure.
+  closer.f = nullptr;
+  if (dclose(f) != 1) {
+    complain(name + ": " + derrmsg() + " (the records were inserted; `zdb check' tells whether the indexes need `zdb reindex')");
+    return 1;
   }
   return 0;
 }

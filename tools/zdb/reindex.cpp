@@ -23,7 +23,9 @@ int reindex_command(int argc, char** argv) {
   }
   struct Closer {
     FileControlBlock* f;
-    ~Closer() { dclose(f); }
+    ~Closer() {
+      if (f != nullptr) dclose(f);
+    }
   } closer{f};
   if (!dhasindex(f)) {
     complain(std::string(argv[1]) + " has no index file");
@@ -35,6 +37,13 @@ int reindex_command(int argc, char** argv) {
   }
   dx::CheckReport rep = dxcheck(f);
   for (const std::string& p : rep.problems) complain(std::string(argv[1]) + ".i: " + p);
+  // The new index is written out at the close: its failure is the
+  // command's failure.
+  closer.f = nullptr;
+  if (dclose(f) != 1) {
+    complain(derrmsg());
+    return 1;
+  }
   return rep.problems.empty() ? 0 : 1;
 }
 

@@ -209,6 +209,10 @@ class Parser {
     if (w.size() < 3) return fail(error, "field needs a name and a type");
     std::string_view name = w[1];
     if (name.size() > kMaxNameChars) return fail(error, "field name `" + std::string(name) + "' is longer than 15 characters");
+    for (char c : name) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7f) return fail(error, "field name contains a control character");
+    }
     if (name.find_first_of("[]") != std::string_view::npos)
       return fail(error, "field name `" + std::string(name) + "' contains a bracket");
     for (const FieldEntry& f : out_.dict.fields)

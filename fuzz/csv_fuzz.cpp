@@ -1,0 +1,50 @@
+// csv_fuzz: CSV text from the fuzzer, read record by record as `zdb load`
+// reads it. Each field is converted to every field type (into a buffer of
+// exactly the field's length) and, when that succeeds, back to text; and
+// each record written out again as CSV must read back as the same fields.
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "csv.h"
+#include "dt/dt.h"
+#include "fuzz_support.h"
+
+namespace {
+
+struct FieldKind {
+  int type;
+  int length;
+};
+
+const FieldKind kKinds[] = {
+    {kTypeChar, 10}, {kTypeString, 10}, {kTypeInteger, 2}, {kTypeLong, 4},  {kTypeDate, 4},
+    {kTypeTime, 4},  {kTypeMoney, 8},   {kTypeReal, 8},    {kTypeReal, 4},  {kTypeBoolean, 1},
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::vector<std::string> fields;
+  std::string error;
+  for (int records = 0; records < 1000 && zdb::read_csv_record(in, fields, error); ++records) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) line += ',';
+      line += zdb::csv_field(fields[i]);
+      for (const FieldKind& k : kKinds) {
+        std::unique_ptr<uint8_t[]> out(new uint8_t[k.length]);
+        std::string why;
+        if (zdb::text_to_field(fields[i], k.type, k.length, out.get(), why)) (void)zdb::field_to_text(out.get(), k.type, k.length);
+      }
+    }
+    line += '\n';
+    std::istringstream again(line);
+    std::vector<std::string> back;
+    std::string e2;
+    if (!zdb::read_csv_record(again, back, e2) || back != fields) fuzz::finding("a record written as CSV reads back otherwise");
+  }
+  return 0;
+}

@@ -1,0 +1,134 @@
+// crash_load_test: `zdb load` killed with SIGKILL at random moments. Each
+// round loads a small base into a fresh file, then starts a big load and
+// kills it. After the kill `zdb check` either passes, or finds only index
+// damage that `zdb reindex` repairs without touching a record (the dump
+// before and after is the same) and after which the check passes. No
+// record of a load that finished is lost, and every record present is
+// exactly one of the loaded rows. Fixed seed; the kill moments spread over
+// the measured length of a whole load.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "run_program.h"
+
+namespace {
+
+using reliability::built;
+using reliability::Result;
+using reliability::ScratchDir;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRecords = 20000;  // the sanitizer build is about ten times slower
+#else
+constexpr int kRecords = 100000;
+#endif
+constexpr int kKills = 10;
+constexpr int kBase = 500;  // rows loaded, whole, before each killed load
+
+const char* kSchema =
+    "access indexed\n"
+    "field code char 12\n"
+    "field qty long\n"
+    "field name char 20\n"
+    "key code\n"
+    "index qty\n";
+
+// The CSV rows of load number `round` (header first); the codes of each
+// round are their own, so no load meets a duplicate key.
+std::string rows(int round, int count = kRecords) {
+  std::string s = "code,qty,name\n";
+  for (int i = 0; i < count; ++i) {
+    char b[80];
+    std::snprintf(b, sizeof b, "r%dk%07d,%d,name %d.%d\n", round, i, (i * 7919) % 100003, round, i);
+    s += b;
+  }
+  return s;
+}
+
+// The data lines of a dump or a CSV text, as a set.
+std::set<std::string> lines_of(const std::string& text) {
+  std::set<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line))
+    if (!line.empty()) out.insert(line);
+  return out;
+}
+
+std::string zdb() { return built("tools/zdb/zdb"); }
+
+TEST(CrashLoad, KilledLoadsLoseNothingAndLeaveOnlyWhatReindexRepairs) {
+  ScratchDir dir;
+  dir.write("s.schema", kSchema);
+  dir.write("base.csv", rows(-1, kBase));
+  const std::set<std::string> base = lines_of(rows(-1, kBase));
+
+  // How long a whole load takes, on a file of its own.
+  ASSERT_EQ(reliability::run(dir, zdb(), {"create", "s.schema", "timing"}).status, 0);
+  dir.write("load.csv", rows(0));
+  auto t0 = std::chrono::steady_clock::now();
+  Result timing = reliability::run(dir, zdb(), {"load", "timing", "load.csv"});
+  auto whole = std::chrono::steady_clock::now() - t0;
+  ASSERT_EQ(timing.status, 0) << timing.err;
+  const long whole_us = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+  const std::set<std::string> loaded = lines_of(rows(0));
+
+  std::mt19937 rng(20261222);
+  int killed = 0, repaired = 0;
+  for (int round = 0; round < kKills; ++round) {
+    ASSERT_EQ(reliability::run(dir, zdb(), {"create", "--replace", "s.schema", "db"}).status, 0);
+    ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "base.csv"}).status, 0);
+
+    // A moment from the start of the process to a little past the end of
+    // a whole load.
+    const long delay_us = static_cast<long>(rng() % static_cast<unsigned>(whole_us + whole_us / 10 + 1));
+    reliability::Started s = reliability::start(dir, zdb(), {"load", "db", "load.csv"});
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+    kill(s.pid, SIGKILL);
+    Result load = reliability::finish(dir, s);
+    std::set<std::string> kept = base;
+    if (load.signal == SIGKILL) {
+      ++killed;
+    } else {
+      ASSERT_EQ(load.status, 0) << load.err;
+      kept.insert(loaded.begin(), loaded.end());
+    }
+
+    Result check = reliability::run(dir, zdb(), {"check", "db"});
+    Result dump = reliability::run(dir, zdb(), {"dump", "db"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    if (check.status != 0) {
+      ASSERT_EQ(check.status, 1) << check.out << check.err;
+      // Only the index may be damaged: reindex repairs it and the records
+      // stay as they are.
+      Result reindex = reliability::run(dir, zdb(), {"reindex", "db"});
+      ASSERT_EQ(reindex.status, 0) << "round " << round << "\n" << check.out << reindex.err;
+      Result again = reliability::run(dir, zdb(), {"check", "db"});
+      ASSERT_EQ(again.status, 0) << "round " << round << "\n" << again.out;
+      EXPECT_EQ(reliability::run(dir, zdb(), {"dump", "db"}).out, dump.out) << "round " << round;
+      ++repaired;
+    } else {
+      EXPECT_NE(check.out.find("no damage detected"), std::string::npos) << check.out;
+    }
+
+    std::set<std::string> present = lines_of(dump.out);
+    for (const std::string& r : kept) ASSERT_TRUE(present.count(r)) << "round " << round << ": lost " << r;
+    for (const std::string& r : present)
+      ASSERT_TRUE(base.count(r) || loaded.count(r)) << "round " << round << ": not loaded: " << r;
+  }
+  // The moments chosen must really have cut loads short.
+  EXPECT_GE(killed, kKills / 2);
+  std::printf("killed %d of %d loads; %d needed a reindex; a whole load of %d records takes %ld ms\n", killed,
+              kKills, repaired, kRecords, whole_us / 1000);
+}
+
+}  // namespace
