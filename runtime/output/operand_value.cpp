@@ -32,6 +32,21 @@ void pass_constant(Runtime& rt) {
   rt.pc += 3;
 }
 
+// Evaluates the operand at the program counter and hands back its value,
+// which stays readable until the next push. The stack returns to the depth
+// it had before: values that a malformed expression leaves under its result
+// never reach a later statement (they may refer to texts that are freed by
+// then), and an expression that produced no value of its own stops the run
+// as popping an empty stack does.
+const Value& evaluate_operand(Runtime& rt) {
+  const int before = value_stack_depth();
+  evaluate_expression(rt);
+  const int after = value_stack_depth();
+  if (after <= before) value_stack_underflow();
+  g_value_stack.depth = before;
+  return g_value_stack.slot[after - 1];
+}
+
 }  // namespace
 
 Value operand_value(Runtime& rt) {
@@ -48,13 +63,10 @@ void operand_value_into(Runtime& rt, Value& out) {
     value_set_number(out, *x);
     return;
   }
-  evaluate_expression(rt);
-  if (value_stack_depth() <= 0) value_stack_underflow();
-  const Value& top = g_value_stack.slot[value_stack_depth() - 1];
+  const Value& top = evaluate_operand(rt);
   out.type = top.type;
   out.flags = top.flags;
   value_copy_payload(out, top);
-  --g_value_stack.depth;
 }
 
 int16_t operand_int(Runtime& rt) {
@@ -62,9 +74,5 @@ int16_t operand_int(Runtime& rt) {
     pass_constant(rt);
     return cut_to_16_bits(*x);
   }
-  evaluate_expression(rt);
-  if (value_stack_depth() <= 0) value_stack_underflow();
-  const int16_t n = value_as_int(g_value_stack.slot[value_stack_depth() - 1]);
-  --g_value_stack.depth;
-  return n;
+  return value_as_int(evaluate_operand(rt));
 }

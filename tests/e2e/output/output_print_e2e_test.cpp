@@ -86,6 +86,22 @@ TEST(OutputPrint, UsingThatProducesNothingEmitsNothing) {
   EXPECT_EQ(empty.status, 0);
 }
 
+TEST(OutputPrint, ValuesLeftUnderAnExpressionsResultNeverReachALaterStatement) {
+  // The first expression leaves "abc" under its result; the PRINT's
+  // expression pushes nothing of its own (9999 is no code), so it has no
+  // value: the run stops instead of printing what an earlier statement left.
+  RunResult r = run_zar(
+      "file _parmf\nfile _varf\nvar s type=string\nmain:\n"
+      "    assign s (str \"abc\" str \"def\")\n"
+      "    print value (var s)\n"
+      "    print value (9999)\n"
+      "    end\n",
+      {"-l6"});
+  EXPECT_EQ(r.out, lines(3) + "def");
+  EXPECT_EQ(r.err, "zar: expression stack underflow\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(OutputPrint, Tabs) {
   struct Case { std::string items; std::string text; } cases[] = {
       {"print value (str \"abc\")\n    print tab (const 10)\n    print value (str \"x\")", "abc      x"},
