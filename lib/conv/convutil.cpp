@@ -206,10 +206,48 @@ void rounded_digits15(double v, char* digits, int* decpos) {
   *decpos = exp10 + 1;
 }
 
-int picture_digits(double value, const char* picture, char* pic, char* digits,
-                   int* decpos) {
-  if (sign_subfield(picture, value < 0.0 ? -1 : value != 0.0, pic) < 0)
-    return -4;
+namespace {
+
+void read_sign_picture(const char* picture, int sign, SignPicture* out) {
+  out->length = sign_subfield(picture, sign, out->text);
+  out->plain = out->length >= 0 && read_known(out->text, &out->zones);
+}
+
+}  // namespace
+
+const SignPicture& sign_picture(const char* picture, int sign,
+                                SignPicture* store) {
+  // The set's three number pictures, each by sign: below, equal to and above
+  // 0. The set lives in one place, so its texts are known by their address.
+  struct Kept {
+    bool read = false;
+    uint32_t generation = 0;
+    SignPicture sub;
+  };
+  static Kept kept[3][3];
+  const CountryFormat& cf = country_unselected();
+  const int which = picture == cf.real      ? 0
+                    : picture == cf.money   ? 1
+                    : picture == cf.integer ? 2
+                                            : -1;
+  if (which < 0) {
+    read_sign_picture(picture, sign, store);
+    return *store;
+  }
+  Kept& k = kept[which][sign < 0 ? 0 : sign == 0 ? 1 : 2];
+  const uint32_t generation = country_generation();
+  if (!k.read || k.generation != generation) {
+    read_sign_picture(picture, sign, &k.sub);
+    k.read = true;
+    k.generation = generation;
+  }
+  return k.sub;
+}
+
+int picture_digits(double value, const char* picture, SignPicture* store,
+                   const SignPicture** pic, char* digits, int* decpos) {
+  *pic = &sign_picture(picture, value < 0.0 ? -1 : value != 0.0, store);
+  if ((*pic)->length < 0) return -4;
   if (!std::isfinite(value)) return -3;
   digits15(value, digits, decpos);
   return 0;
