@@ -74,9 +74,10 @@ struct PlainPicture {
 // Reads pic as a plain picture through the pictures read last (a report
 // formats most numbers by a few); false when it is any other kind.
 bool read_known(const char* pic, PlainPicture* out);
-// fmtnum_plain with the zones of pic already read. count is the number of
-// digits when they are known to be that many decimal digits, or -1 to take
-// them up to their NUL (anything else there: kNotPlain).
+// fmtnum_plain with the zones of pic already read. count, when not -1,
+// tells that digits starts with count decimal digits and that any after
+// them up to the NUL are "0"s; -1 takes the digits up to their NUL
+// (anything but a decimal digit there: kNotPlain).
 int fmtnum_zones(const char* pic, const PlainPicture& pp, char* buf, int size,
                  const char* digits, int count, int decpos, int negative,
                  int precision);
@@ -157,11 +158,18 @@ void digits15(double v, char* digits, int* decpos);
 // (false, with nothing written, for the others), rounded_digits15 for all.
 bool short_digits15(double v, char* digits, int* decpos);
 void rounded_digits15(double v, char* digits, int* decpos);
+// short_digits15 that also tells how many digits come before the padding
+// 0s (*count, at most 15; every digit after them is "0").
+bool short_digits15(double v, char* digits, int* decpos, int* count);
+// digits15, returning a count of digits after which all are "0" (15 when
+// it is not known to be fewer).
+int counted_digits15(double v, char* digits, int* decpos);
 
 // What moneytoa and realtoa do first: pick the sub-field of the picture for
 // the value's sign (*pic, from sign_picture with store) and take the value's
-// 15 significant digits. Returns 0, -4 when there is no such sub-field, -3
-// for an infinity or NaN.
+// 15 significant digits. Returns counted_digits15's count (the digits'
+// count for fmtnum_zones), -4 when there is no such sub-field, -3 for an
+// infinity or NaN.
 int picture_digits(double value, const char* picture, SignPicture* store,
                    const SignPicture** pic, char* digits, int* decpos);
 

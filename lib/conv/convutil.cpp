@@ -110,6 +110,11 @@ bool exactly(double v, uint64_t d, int k) {
 }  // namespace
 
 bool short_digits15(double v, char* digits, int* decpos) {
+  int count;
+  return short_digits15(v, digits, decpos, &count);
+}
+
+bool short_digits15(double v, char* digits, int* decpos, int* count) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,
                                       1e6, 1e7, 1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15};
@@ -136,6 +141,7 @@ bool short_digits15(double v, char* digits, int* decpos) {
     std::memset(digits + n, '0', 15 - n);
     digits[15] = '\0';
     *decpos = n - k;
+    *count = n;
     return true;
   }
   return false;
@@ -143,6 +149,13 @@ bool short_digits15(double v, char* digits, int* decpos) {
 
 void digits15(double v, char* digits, int* decpos) {
   if (!short_digits15(v, digits, decpos)) rounded_digits15(v, digits, decpos);
+}
+
+int counted_digits15(double v, char* digits, int* decpos) {
+  int count;
+  if (short_digits15(v, digits, decpos, &count)) return count;
+  rounded_digits15(v, digits, decpos);
+  return 15;
 }
 
 void rounded_digits15(double v, char* digits, int* decpos) {
@@ -249,8 +262,7 @@ int picture_digits(double value, const char* picture, SignPicture* store,
   *pic = &sign_picture(picture, value < 0.0 ? -1 : value != 0.0, store);
   if ((*pic)->length < 0) return -4;
   if (!std::isfinite(value)) return -3;
-  digits15(value, digits, decpos);
-  return 0;
+  return counted_digits15(value, digits, decpos);
 }
 
 }  // namespace conv::detail

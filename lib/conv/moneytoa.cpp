@@ -14,12 +14,12 @@ int moneytoa(double value, const char* picture, char* buf, int size,
   const detail::SignPicture* pic;
   char digits[16];
   int decpos;
-  const int r =
+  const int count =
       detail::picture_digits(value, picture, &store, &pic, digits, &decpos);
-  if (r < 0) return r;
+  if (count < 0) return count;
   decpos -= detail::country().scale;
   if (decpos < -15 || decpos > 15) return -3;
-  return detail::fmtnum_sign(*pic, buf, size, digits, 15, decpos,
+  return detail::fmtnum_sign(*pic, buf, size, digits, count, decpos,
                              value < 0.0 ? 1 : 0, precision);
 }
 

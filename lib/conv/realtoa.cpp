@@ -16,12 +16,12 @@ int realtoa(double value, const char* picture, char* buf, int size,
   const detail::SignPicture* pic;
   char digits[16];
   int decpos;
-  const int r =
+  const int count =
       detail::picture_digits(value, picture, &store, &pic, digits, &decpos);
-  if (r < 0) return r;
+  if (count < 0) return count;
   const int negative = value < 0.0 ? 1 : 0;
   if (decpos >= -15 && decpos <= 15)
-    return detail::fmtnum_sign(*pic, buf, size, digits, 15, decpos, negative,
+    return detail::fmtnum_sign(*pic, buf, size, digits, count, decpos, negative,
                                precision);
 
   if (buf == nullptr || size < 4) return -3;

@@ -88,11 +88,15 @@ TEST(QuickWayTest, PlainPicturesGiveWhatTheGeneralWayGives) {
     ASSERT_EQ(f, g) << where;
     // The zones read beforehand and the digits counted beforehand give what
     // fmtnum_plain gives.
+    // The count may leave out trailing 0s.
     conv::detail::PlainPicture zones;
     if (conv::detail::read_known(pic.c_str(), &zones)) {
       char counted[100];
+      size_t count = digits.size();
+      if (rng() % 2)
+        while (count > 0 && digits[count - 1] == '0') --count;
       const int z = conv::detail::fmtnum_zones(pic.c_str(), zones, counted, size, digits.c_str(),
-                                               static_cast<int>(digits.size()), decpos, negative, precision);
+                                               static_cast<int>(count), decpos, negative, precision);
       ASSERT_EQ(z, q) << where;
       if (z >= 0) {
         ASSERT_STREQ(counted, quick) << where;
@@ -193,6 +197,14 @@ TEST(QuickWayTest, ShortDigitsAreTheRoundedDigits) {
     std::snprintf(shown, sizeof shown, "%.17g", v);
     ASSERT_STREQ(quick, rounded) << "seed " << kSeed << " round " << round << ": " << shown;
     ASSERT_EQ(qpos, rpos) << "seed " << kSeed << " round " << round << ": " << shown;
+    // The counted form: the same digits, all 0 after the count.
+    char counted[16];
+    int cpos = 0;
+    const int count = conv::detail::counted_digits15(v, counted, &cpos);
+    ASSERT_STREQ(counted, rounded) << "seed " << kSeed << " round " << round << ": " << shown;
+    ASSERT_EQ(cpos, rpos) << "seed " << kSeed << " round " << round << ": " << shown;
+    ASSERT_TRUE(count >= 0 && count <= 15) << shown;
+    ASSERT_EQ(std::string(counted + count), std::string(static_cast<size_t>(15 - count), '0')) << shown;
   }
   EXPECT_GT(short_ones, 40000);
 }
