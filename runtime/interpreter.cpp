@@ -20,6 +20,10 @@ int32_t pop_call(Runtime& rt) {
 // emptied after them here.
 void after_text_statement(Runtime&) { scratch_reset(); }
 
+// Whether the trace is on; read before each trace line, as a statement may
+// turn it on or off. With it off, the trace's arguments are not even built.
+inline bool tracing(const Runtime& rt) { return rt.settings.trace != 0; }
+
 }  // namespace
 
 void push_call(Runtime& rt, int32_t entry) {
@@ -30,7 +34,7 @@ void push_call(Runtime& rt, int32_t entry) {
 void set_statement_limit(long statements) { statements_left = statements; }
 
 void run(Runtime& rt) {
-  trace(rt, "Line\tInstr\tOperand\n");
+  if (tracing(rt)) trace(rt, "Line\tInstr\tOperand\n");
   for (;;) {
     if (statements_left >= 0) {
       if (statements_left == 0) return;
@@ -38,23 +42,23 @@ void run(Runtime& rt) {
     }
     int16_t opcode = next_word(rt);
     int16_t line = next_word(rt);
-    trace(rt, "%d\t", line);
+    if (tracing(rt)) trace(rt, "%d\t", line);
     switch (static_cast<Op>(opcode)) {
       case Op::Goto: {
         int16_t target = next_word(rt);
-        trace(rt, "GOTO\t%d\n", line_number(rt.image, target));
+        if (tracing(rt)) trace(rt, "GOTO\t%d\n", line_number(rt.image, target));
         jump(rt, target);
         break;
       }
       case Op::Call: {
         int16_t target = next_word(rt);
-        trace(rt, "CALL\t%s\n", procedure_name(rt.image, target));
+        if (tracing(rt)) trace(rt, "CALL\t%s\n", procedure_name(rt.image, target));
         push_call(rt, rt.pc);
         jump(rt, target);
         break;
       }
       case Op::Return: {
-        trace(rt, "RETURN\n");
+        if (tracing(rt)) trace(rt, "RETURN\n");
         int32_t entry = pop_call(rt);
         if (entry == kNoPosition) return;
         jump(rt, entry);
@@ -72,13 +76,15 @@ void run(Runtime& rt) {
       case Op::Update: update_statement(rt); break;
       case Op::Delete: delete_statement(rt); break;
       case Op::Insert: insert_statement(rt); break;
-      case Op::EndOfCode: trace(rt, "End of code\n"); return;
+      case Op::EndOfCode:
+        if (tracing(rt)) trace(rt, "End of code\n");
+        return;
       case Op::Assign: assign_statement(rt, opcode); break;
       case Op::AssignElement: assign_statement(rt, opcode); break;
       default:
         // Not a statement: only the trace mentions it; the next word is read
         // as the next opcode. The opcode -1 ends the run.
-        trace(rt, "Bad code: %d\n", opcode);
+        if (tracing(rt)) trace(rt, "Bad code: %d\n", opcode);
         if (opcode == kOpcodeStop) return;
         break;
     }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,8 +116,39 @@ void BM_AwkPrintf(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 
+// zar and awk taken in turn, 11 runs each, so that a change of the machine's
+// load falls on both alike: the medians and their ratio (below 1: zar is
+// faster) as counters.
+double run_ms(const std::vector<std::string>& args, const std::string& out) {
+  const auto start = std::chrono::steady_clock::now();
+  if (run(args, out) != 0) return -1.0;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_ZarAgainstAwkInTurn(benchmark::State& state) {
+  constexpr int kRuns = 11;
+  std::vector<double> zar, awk;
+  for (auto _ : state) {
+    for (int i = 0; i < kRuns; ++i) {
+      zar.push_back(run_ms(zar_args(g_dir + "/zar.txt"), "/dev/null"));
+      awk.push_back(run_ms({awk_path(), kAwkProgram}, g_dir + "/awk.txt"));
+      if (zar.back() < 0 || awk.back() < 0) state.SkipWithError("a run failed");
+    }
+  }
+  const double z = median(zar), a = median(awk);
+  state.counters["zar_median_ms"] = z;
+  state.counters["awk_median_ms"] = a;
+  state.counters["zar_per_awk"] = z / a;
+}
+
 BENCHMARK(BM_ZarReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_AwkPrintf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ZarAgainstAwkInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -96,6 +96,12 @@ const char* fcbool();
 const char* fclong();
 const char* fccurrency();
 char fcpoint();
+// The set's number pictures in place (no copy, not in the result area),
+// valid until the set changes; the number writers know them by address and
+// read their sub-fields once per set.
+const char* fcrealpic();
+const char* fcmoneypic();
+const char* fclongpic();
 char fcthousands();
 int16_t fcscale();
 int16_t fcdateorder();

@@ -59,6 +59,62 @@ int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
 int fmtnum_general(const char* pic, char* buf, int size, const char* digits,
                    int decpos, int negative, int precision);
 
+// The zones of a plain picture, as fmtnum_plain reads them.
+struct PlainPicture {
+  bool sign = false;    // a leading "-" floats before the first shown character
+  int int_begin = 0;    // index of the integer part (digit positions, commas)
+  int int_end = 0;      // index just past it
+  int positions = 0;    // digit positions of the integer part
+  int first_zero = 0;   // position count before the first "0" (positions if none)
+  bool has_dot = false;
+  int zeros = 0;        // 0s after the "."
+  char close = '\0';    // "5", "#" or nothing after the 0s
+};
+
+// Reads pic as a plain picture through the pictures read last (a report
+// formats most numbers by a few); false when it is any other kind.
+bool read_known(const char* pic, PlainPicture* out);
+// fmtnum_plain with the zones of pic already read. count, when not -1,
+// tells that digits starts with count decimal digits and that any after
+// them up to the NUL are "0"s; -1 takes the digits up to their NUL
+// (anything but a decimal digit there: kNotPlain).
+int fmtnum_zones(const char* pic, const PlainPicture& pp, char* buf, int size,
+                 const char* digits, int count, int decpos, int negative,
+                 int precision);
+
+// The sub-field of a number picture for one sign, as sign_subfield copies
+// it, with what read_known tells of it.
+struct SignPicture {
+  int length = -1;  // -1: the picture has no such sub-field
+  char text[kFieldMax + 1] = "";
+  bool plain = false;
+  PlainPicture zones;
+};
+// Reads the sub-field of picture for a value of the given sign into store
+// and returns store, or for one of the current country set's own pictures
+// (the very texts the set holds) the sub-field read once for this set.
+const SignPicture& sign_picture(const char* picture, int sign,
+                                SignPicture* store);
+// fmtnum by a sign picture that has a sub-field (count as for fmtnum_zones).
+inline int fmtnum_sign(const SignPicture& pic, char* buf, int size,
+                       const char* digits, int count, int decpos, int negative,
+                       int precision) {
+  if (pic.plain) {
+    const int r = fmtnum_zones(pic.text, pic.zones, buf, size, digits, count,
+                               decpos, negative, precision);
+    if (r != kNotPlain) return r;
+  }
+  return fmtnum_general(pic.text, buf, size, digits, decpos, negative,
+                        precision);
+}
+
+// The current set as it is, without trying a selection first: for telling
+// the set's own texts by their address.
+const CountryFormat& country_unselected();
+// Counts the changes of the current country set: a text read from the set
+// stays what it was while the count does not move.
+uint32_t country_generation();
+
 // A bounded output: at most cap characters, then the terminating NUL. Every
 // put reports false once the text would not fit, and nothing is written
 // past buf[cap].
@@ -102,13 +158,20 @@ void digits15(double v, char* digits, int* decpos);
 // (false, with nothing written, for the others), rounded_digits15 for all.
 bool short_digits15(double v, char* digits, int* decpos);
 void rounded_digits15(double v, char* digits, int* decpos);
+// short_digits15 that also tells how many digits come before the padding
+// 0s (*count, at most 15; every digit after them is "0").
+bool short_digits15(double v, char* digits, int* decpos, int* count);
+// digits15, returning a count of digits after which all are "0" (15 when
+// it is not known to be fewer).
+int counted_digits15(double v, char* digits, int* decpos);
 
 // What moneytoa and realtoa do first: pick the sub-field of the picture for
-// the value's sign into pic (kFieldMax + 1 bytes) and take the value's 15
-// significant digits. Returns 0, -4 when there is no such sub-field, -3 for
-// an infinity or NaN.
-int picture_digits(double value, const char* picture, char* pic, char* digits,
-                   int* decpos);
+// the value's sign (*pic, from sign_picture with store) and take the value's
+// 15 significant digits. Returns counted_digits15's count (the digits'
+// count for fmtnum_zones), -4 when there is no such sub-field, -3 for an
+// infinity or NaN.
+int picture_digits(double value, const char* picture, SignPicture* store,
+                   const SignPicture** pic, char* digits, int* decpos);
 
 // The one-argument number forms: the text written into buf without its
 // leading blanks, or failure when the conversion's result r is negative.

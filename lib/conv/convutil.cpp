@@ -110,6 +110,11 @@ bool exactly(double v, uint64_t d, int k) {
 }  // namespace
 
 bool short_digits15(double v, char* digits, int* decpos) {
+  int count;
+  return short_digits15(v, digits, decpos, &count);
+}
+
+bool short_digits15(double v, char* digits, int* decpos, int* count) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,
                                       1e6, 1e7, 1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15};
@@ -136,6 +141,7 @@ bool short_digits15(double v, char* digits, int* decpos) {
     std::memset(digits + n, '0', 15 - n);
     digits[15] = '\0';
     *decpos = n - k;
+    *count = n;
     return true;
   }
   return false;
@@ -143,6 +149,13 @@ bool short_digits15(double v, char* digits, int* decpos) {
 
 void digits15(double v, char* digits, int* decpos) {
   if (!short_digits15(v, digits, decpos)) rounded_digits15(v, digits, decpos);
+}
+
+int counted_digits15(double v, char* digits, int* decpos) {
+  int count;
+  if (short_digits15(v, digits, decpos, &count)) return count;
+  rounded_digits15(v, digits, decpos);
+  return 15;
 }
 
 void rounded_digits15(double v, char* digits, int* decpos) {
@@ -206,13 +219,50 @@ void rounded_digits15(double v, char* digits, int* decpos) {
   *decpos = exp10 + 1;
 }
 
-int picture_digits(double value, const char* picture, char* pic, char* digits,
-                   int* decpos) {
-  if (sign_subfield(picture, value < 0.0 ? -1 : value != 0.0, pic) < 0)
-    return -4;
+namespace {
+
+void read_sign_picture(const char* picture, int sign, SignPicture* out) {
+  out->length = sign_subfield(picture, sign, out->text);
+  out->plain = out->length >= 0 && read_known(out->text, &out->zones);
+}
+
+}  // namespace
+
+const SignPicture& sign_picture(const char* picture, int sign,
+                                SignPicture* store) {
+  // The set's three number pictures, each by sign: below, equal to and above
+  // 0. The set lives in one place, so its texts are known by their address.
+  struct Kept {
+    bool read = false;
+    uint32_t generation = 0;
+    SignPicture sub;
+  };
+  static Kept kept[3][3];
+  const CountryFormat& cf = country_unselected();
+  const int which = picture == cf.real      ? 0
+                    : picture == cf.money   ? 1
+                    : picture == cf.integer ? 2
+                                            : -1;
+  if (which < 0) {
+    read_sign_picture(picture, sign, store);
+    return *store;
+  }
+  Kept& k = kept[which][sign < 0 ? 0 : sign == 0 ? 1 : 2];
+  const uint32_t generation = country_generation();
+  if (!k.read || k.generation != generation) {
+    read_sign_picture(picture, sign, &k.sub);
+    k.read = true;
+    k.generation = generation;
+  }
+  return k.sub;
+}
+
+int picture_digits(double value, const char* picture, SignPicture* store,
+                   const SignPicture** pic, char* digits, int* decpos) {
+  *pic = &sign_picture(picture, value < 0.0 ? -1 : value != 0.0, store);
+  if ((*pic)->length < 0) return -4;
   if (!std::isfinite(value)) return -3;
-  digits15(value, digits, decpos);
-  return 0;
+  return counted_digits15(value, digits, decpos);
 }
 
 }  // namespace conv::detail

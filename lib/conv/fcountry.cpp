@@ -16,6 +16,7 @@ struct CountryState {
   bool selected = false;
   bool from_file = false;  // the current set came from the country file
   bool initialised = false;
+  uint32_t generation = 0;  // counts the changes of current
 };
 
 // The lengths of the current set's names, kept beside it for the writers.
@@ -34,6 +35,7 @@ void measure(CountryState& s) {
 void make_current(CountryState& s, const CountryFormat& f) {
   s.current = f;
   measure(s);
+  ++s.generation;
 }
 
 CountryState& state() {
@@ -94,6 +96,10 @@ const CountryFormat& country() {
 }
 
 const NameLengths& name_lengths() { return state().lengths; }
+
+const CountryFormat& country_unselected() { return state().current; }
+
+uint32_t country_generation() { return state().generation; }
 
 const CountryFormat& country(const NameLengths** lengths) {
   CountryState& s = state();

@@ -12,18 +12,6 @@
 namespace conv::detail {
 namespace {
 
-// The zones of a plain picture.
-struct PlainPicture {
-  bool sign = false;    // a leading "-" floats before the first shown character
-  int int_begin = 0;    // index of the integer part (digit positions, commas)
-  int int_end = 0;      // index just past it
-  int positions = 0;    // digit positions of the integer part
-  int first_zero = 0;   // position count before the first "0" (positions if none)
-  bool has_dot = false;
-  int zeros = 0;        // 0s after the "."
-  char close = '\0';    // "5", "#" or nothing after the 0s
-};
-
 // Reads pic as a plain picture; false when it is any other kind.
 bool read_plain(const char* pic, PlainPicture* out) {
   PlainPicture p;
@@ -63,6 +51,8 @@ bool read_plain(const char* pic, PlainPicture* out) {
   return true;
 }
 
+}  // namespace
+
 // The plain pictures read last, with what was read: a report formats most
 // of its numbers by a few pictures (those of reals, money and integers).
 struct KnownPicture {
@@ -70,10 +60,11 @@ struct KnownPicture {
   bool plain = false;
   PlainPicture zones;
 };
+namespace {
 KnownPicture g_known[4];
 int g_next_known = 0;
+}  // namespace
 
-// read_plain through the pictures read last.
 bool read_known(const char* pic, PlainPicture* out) {
   for (const KnownPicture& k : g_known) {
     if (k.text[0] != '\0' && std::strcmp(k.text, pic) == 0) {
@@ -93,14 +84,18 @@ bool read_known(const char* pic, PlainPicture* out) {
   return plain;
 }
 
-}  // namespace
-
 int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
                  int decpos, int negative, int precision) {
   PlainPicture pp;
-  if (pic == nullptr || buf == nullptr || size < 1 || digits == nullptr ||
-      !read_known(pic, &pp))
-    return kNotPlain;
+  if (pic == nullptr || !read_known(pic, &pp)) return kNotPlain;
+  return fmtnum_zones(pic, pp, buf, size, digits, -1, decpos, negative,
+                      precision);
+}
+
+int fmtnum_zones(const char* pic, const PlainPicture& pp, char* buf, int size,
+                 const char* digits, int count, int decpos, int negative,
+                 int precision) {
+  if (buf == nullptr || size < 1 || digits == nullptr) return kNotPlain;
   if (precision < 0) precision = -1;
   long e = decpos;
   if (e > pp.positions) return kNotPlain;
@@ -113,11 +108,18 @@ int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
   char store[kMaxPlainDigits + 2];
   char* d = store + 1;
   long len = 0;  // up to the last digit that is not 0
-  for (long k = 0; digits[k] != '\0'; ++k) {
-    const char c = digits[k];
-    if (k >= kMaxPlainDigits || !is_digit(c)) return kNotPlain;
-    d[k] = c;
-    if (c != '0') len = k + 1;
+  if (count >= 0 && count <= kMaxPlainDigits) {
+    // Digits known to be count decimal digits: copied at once.
+    std::memcpy(d, digits, static_cast<size_t>(count));
+    len = count;
+    while (len > 0 && d[len - 1] == '0') --len;
+  } else {
+    for (long k = 0; digits[k] != '\0'; ++k) {
+      const char c = digits[k];
+      if (k >= kMaxPlainDigits || !is_digit(c)) return kNotPlain;
+      d[k] = c;
+      if (c != '0') len = k + 1;
+    }
   }
 
   // Rounding place: the precision, or the 0s before a closing 5 unless the

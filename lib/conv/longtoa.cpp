@@ -8,9 +8,10 @@
 namespace conv {
 
 int longtoa(int32_t value, const char* picture, char* buf, int size) {
-  char pic[detail::kFieldMax + 1];
-  if (detail::sign_subfield(picture, value < 0 ? -1 : value > 0, pic) < 0)
-    return -4;
+  detail::SignPicture store;
+  const detail::SignPicture& pic =
+      detail::sign_picture(picture, value < 0 ? -1 : value > 0, &store);
+  if (pic.length < 0) return -4;
   // Digits of the magnitude, taken from the signed value one at a time so
   // that the most negative integer needs no wider type.
   char rev[12], digits[12];
@@ -21,7 +22,8 @@ int longtoa(int32_t value, const char* picture, char* buf, int size) {
   }
   for (int i = 0; i < n; ++i) digits[i] = rev[n - 1 - i];
   digits[n] = '\0';
-  return fmtnum(pic, buf, size, digits, n, value < 0 ? 1 : 0, -1);
+  return detail::fmtnum_sign(pic, buf, size, digits, n, n, value < 0 ? 1 : 0,
+                             -1);
 }
 
 const char* longtoa(int32_t value) {

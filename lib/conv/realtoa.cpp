@@ -12,13 +12,17 @@ namespace conv {
 
 int realtoa(double value, const char* picture, char* buf, int size,
             int precision) {
-  char pic[detail::kFieldMax + 1], digits[16];
+  detail::SignPicture store;
+  const detail::SignPicture* pic;
+  char digits[16];
   int decpos;
-  const int r = detail::picture_digits(value, picture, pic, digits, &decpos);
-  if (r < 0) return r;
+  const int count =
+      detail::picture_digits(value, picture, &store, &pic, digits, &decpos);
+  if (count < 0) return count;
   const int negative = value < 0.0 ? 1 : 0;
   if (decpos >= -15 && decpos <= 15)
-    return fmtnum(pic, buf, size, digits, decpos, negative, precision);
+    return detail::fmtnum_sign(*pic, buf, size, digits, count, decpos, negative,
+                               precision);
 
   if (buf == nullptr || size < 4) return -3;
   int len = 15;

@@ -52,15 +52,15 @@ int format_field(const Value& v, int w, int p, char* out) {
     }
     case ValueType::Integer:
     case ValueType::LongInteger:
-      t = without_leading_blanks(work, conv::longtoa(value_as_long(v), conv::fclong(), work, kWorkBytes));
+      t = without_leading_blanks(work, conv::longtoa(value_as_long(v), conv::fclongpic(), work, kWorkBytes));
       left = cuts = false;
       break;
     case ValueType::Real:
-      t = without_leading_blanks(work, conv::realtoa(value_number(v), conv::fcreal(), work, kWorkBytes, p));
+      t = without_leading_blanks(work, conv::realtoa(value_number(v), conv::fcrealpic(), work, kWorkBytes, p));
       left = cuts = false;
       break;
     case ValueType::Money:
-      t = without_leading_blanks(work, conv::moneytoa(value_number(v), conv::fcmoney(), work, kWorkBytes, p));
+      t = without_leading_blanks(work, conv::moneytoa(value_number(v), conv::fcmoneypic(), work, kWorkBytes, p));
       left = cuts = false;
       break;
     case ValueType::Date:

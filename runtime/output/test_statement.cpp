@@ -10,9 +10,10 @@
 void test_statement(Runtime& rt) {
   const int16_t if_true = next_word(rt);
   const int16_t if_false = next_word(rt);
-  trace(rt, "Test\n");
+  if (rt.settings.trace) trace(rt, "Test\n");
   const bool c = value_as_boolean(operand_value(rt)) != 0;
   const int16_t target = c ? if_true : if_false;
-  trace(rt, c ? "\t\tTrue, Goto %d\n" : "\t\tFalse, Goto %d\n", line_number(rt.image, target));
+  if (rt.settings.trace)
+    trace(rt, c ? "\t\tTrue, Goto %d\n" : "\t\tFalse, Goto %d\n", line_number(rt.image, target));
   jump(rt, target);
 }

@@ -1,6 +1,8 @@
 // Randomized differential tests of the conversions' quick ways against their
-// general ways: fmtnum_plain against fmtnum_general, short_digits15 against
-// rounded_digits15, and subfield against escaped_subfield. Each test runs
+// general ways: fmtnum_plain (and its parts, fmtnum_zones) against
+// fmtnum_general, the country's pictures in place against copies of them,
+// short_digits15 against rounded_digits15, and subfield against
+// escaped_subfield. Each test runs
 // from a fixed seed, printed with every difference.
 #include "conv/conv.h"
 #include "conv/convint.h"
@@ -84,6 +86,24 @@ TEST(QuickWayTest, PlainPicturesGiveWhatTheGeneralWayGives) {
                               std::to_string(negative) + " precision " + std::to_string(precision) + " size " +
                               std::to_string(size);
     ASSERT_EQ(f, g) << where;
+    // The zones read beforehand and the digits counted beforehand give what
+    // fmtnum_plain gives.
+    // The count may leave out trailing 0s.
+    conv::detail::PlainPicture zones;
+    if (conv::detail::read_known(pic.c_str(), &zones)) {
+      char counted[100];
+      size_t count = digits.size();
+      if (rng() % 2)
+        while (count > 0 && digits[count - 1] == '0') --count;
+      const int z = conv::detail::fmtnum_zones(pic.c_str(), zones, counted, size, digits.c_str(),
+                                               static_cast<int>(count), decpos, negative, precision);
+      ASSERT_EQ(z, q) << where;
+      if (z >= 0) {
+        ASSERT_STREQ(counted, quick) << where;
+      }
+    } else {
+      ASSERT_EQ(q, conv::detail::kNotPlain) << where;
+    }
     if (q == conv::detail::kNotPlain) continue;
     ++plain;
     ASSERT_EQ(q, g) << where;
@@ -91,6 +111,55 @@ TEST(QuickWayTest, PlainPicturesGiveWhatTheGeneralWayGives) {
   }
   // The plain pictures must have been met often enough to mean something.
   EXPECT_GT(plain, 10000);
+}
+
+// The country's own pictures, known by their address and read once per set,
+// give what the same pictures give as texts of the caller's, through
+// changes of the set (the two sets differ in their money picture, point and
+// thousands separator).
+TEST(QuickWayTest, CountryPicturesInPlaceGiveWhatTheirCopiesGive) {
+  std::mt19937_64 rng(kSeed);
+  const char* const countries[] = {"01", "39"};
+  for (int round = 0; round < 40000; ++round) {
+    if (rng() % 50 == 0) {
+      if (rng() % 4 == 0) {
+        conv::fcreset();
+      } else {
+        ASSERT_EQ(conv::fcountry(countries[rng() % 2]), 0);
+      }
+    }
+    double v;
+    switch (rng() % 4) {
+      case 0: v = static_cast<double>(static_cast<int64_t>(rng() % 2000000) - 1000000) / 100.0; break;
+      case 1: v = 0.0; break;
+      case 2: v = static_cast<double>(static_cast<int64_t>(rng() % 2001) - 1000); break;
+      default: {
+        const uint64_t bits = rng();
+        std::memcpy(&v, &bits, sizeof v);
+        break;
+      }
+    }
+    const int precision = static_cast<int>(rng() % 6) - 1;
+    const int size = rng() % 4 == 0 ? static_cast<int>(rng() % 24) : 100;
+    const int32_t n = static_cast<int32_t>(rng());
+    const std::string real = conv::fcreal(), money = conv::fcmoney(), integer = conv::fclong();
+    char in_place[100], copied[100];
+    const std::string where = "seed " + std::to_string(kSeed) + " round " + std::to_string(round);
+    std::memset(in_place, 'x', sizeof in_place);
+    std::memset(copied, 'x', sizeof copied);
+    ASSERT_EQ(conv::realtoa(v, conv::fcrealpic(), in_place, size, precision),
+              conv::realtoa(v, real.c_str(), copied, size, precision))
+        << where;
+    ASSERT_EQ(std::memcmp(in_place, copied, sizeof in_place), 0) << where;
+    ASSERT_EQ(conv::moneytoa(v, conv::fcmoneypic(), in_place, size, precision),
+              conv::moneytoa(v, money.c_str(), copied, size, precision))
+        << where;
+    ASSERT_EQ(std::memcmp(in_place, copied, sizeof in_place), 0) << where;
+    ASSERT_EQ(conv::longtoa(n, conv::fclongpic(), in_place, size), conv::longtoa(n, integer.c_str(), copied, size))
+        << where;
+    ASSERT_EQ(std::memcmp(in_place, copied, sizeof in_place), 0) << where;
+  }
+  conv::fcreset();
 }
 
 TEST(QuickWayTest, ShortDigitsAreTheRoundedDigits) {
@@ -128,6 +197,14 @@ TEST(QuickWayTest, ShortDigitsAreTheRoundedDigits) {
     std::snprintf(shown, sizeof shown, "%.17g", v);
     ASSERT_STREQ(quick, rounded) << "seed " << kSeed << " round " << round << ": " << shown;
     ASSERT_EQ(qpos, rpos) << "seed " << kSeed << " round " << round << ": " << shown;
+    // The counted form: the same digits, all 0 after the count.
+    char counted[16];
+    int cpos = 0;
+    const int count = conv::detail::counted_digits15(v, counted, &cpos);
+    ASSERT_STREQ(counted, rounded) << "seed " << kSeed << " round " << round << ": " << shown;
+    ASSERT_EQ(cpos, rpos) << "seed " << kSeed << " round " << round << ": " << shown;
+    ASSERT_TRUE(count >= 0 && count <= 15) << shown;
+    ASSERT_EQ(std::string(counted + count), std::string(static_cast<size_t>(15 - count), '0')) << shown;
   }
   EXPECT_GT(short_ones, 40000);
 }

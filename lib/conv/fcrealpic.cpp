@@ -1,0 +1,11 @@
+// fcrealpic: the current country's real picture in place, without a copy:
+// the text stays as it is until the set changes (fcountry, fcreset). The
+// conversions know it by its address and read its sub-fields once per set.
+#include "conv/conv.h"
+#include "conv/convint.h"
+
+namespace conv {
+
+const char* fcrealpic() { return detail::country().real; }
+
+}  // namespace conv
