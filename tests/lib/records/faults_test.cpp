@@ -9,10 +9,10 @@
 namespace {
 
 using rectest::DataFile;
-using rectest::Spec;
+using rectest::Shape;
 
-Spec spec(uint16_t method, uint16_t flags) {
-  Spec s;
+Shape shape(uint16_t method, uint16_t flags) {
+  Shape s;
   s.method = method;
   s.flags = flags;
   s.fields = {{"id", kTypeLong, 4}, {"name", kTypeChar, 20}, {"n", kTypeInteger, 2}};
@@ -71,7 +71,7 @@ TEST_P(Faults, EveryFailingWriteLeavesFileAndIndexesAgreeing) {
   WriteThrough through;
   for (int op = 0; op < 3; ++op) {
     for (int nth = 1;; ++nth) {
-      DataFile d(spec(c.method, c.flags));
+      DataFile d(shape(c.method, c.flags));
       for (int i = 1; i <= 60; ++i) ASSERT_GT(dinsert(rec(d, i, 1).data(), d.f()), 0) << derrmsg();
       auto b = d.buffer();
       for (int i = 1; i <= 10; ++i) {  // some deleted records for the chain
@@ -138,7 +138,7 @@ namespace {
 // loses no record: the data file holds them all, the check reports the
 // stale index, and rebuilding it from the data file repairs it.
 TEST(FaultsWriteBack, FailedIndexFlushLosesNoRecord) {
-  DataFile d(spec(kIndexed, 0));
+  DataFile d(shape(kIndexed, 0));
   for (int i = 1; i <= 300; ++i) ASSERT_GT(dinsert(rec(d, i, 1).data(), d.f()), 0);
   sys::file_fault_reset();
   sys::file_fault(sys::FileOp::Write, 1, ENOSPC);

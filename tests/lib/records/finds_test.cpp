@@ -7,10 +7,10 @@
 namespace {
 
 using rectest::DataFile;
-using rectest::Spec;
+using rectest::Shape;
 
-Spec stock(uint16_t method) {
-  Spec s;
+Shape stock(uint16_t method) {
+  Shape s;
   s.method = method;
   s.fields = {{"code", kTypeChar, 6}, {"qty", kTypeInteger, 2}, {"name", kTypeString, 10}};
   s.indexes = {{1}, {2}, {3, 2}};
@@ -188,7 +188,7 @@ TEST(FindsIndexed, DfindkMakesIndexZeroCurrent) {
 // mismatch ends the search.
 TEST(FindsChosenIndex, CandidatesAreComparedByteForByte) {
   for (uint16_t method : {kSequential, kHashed, kIndexed}) {
-    Spec s;
+    Shape s;
     s.method = method;
     s.fields = {{"id", kTypeLong, 4}, {"name", kTypeChar, 6}};
     s.indexes = {{1}, {2}};
@@ -222,7 +222,7 @@ TEST(FindsChosenIndex, CandidatesAreComparedByteForByte) {
 }
 
 TEST(FindsNoKey, EqualKeyFindsFindNothing) {
-  Spec s;
+  Shape s;
   s.fields = {{"x", kTypeChar, 4}};
   DataFile d(s);
   auto b = d.buffer();

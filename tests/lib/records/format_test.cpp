@@ -10,7 +10,7 @@
 namespace {
 
 using rectest::DataFile;
-using rectest::Spec;
+using rectest::Shape;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -35,8 +35,8 @@ constexpr int kE = 4 + kKeyLen;
 constexpr int kM = 6;
 constexpr size_t kEntries = 6 + 4 * kM;  // offset of entry 0 in a node
 
-Spec keyed() {
-  Spec s;
+Shape keyed() {
+  Shape s;
   s.method = kIndexed;
   s.fields = {{"k", kTypeChar, kKeyLen}};
   s.indexes = {{1}};
@@ -199,8 +199,8 @@ TEST(Format, IndexFileLaidOutByHandIsReadGrownAndShrunk) {
 
 // People: id a 4-byte integer, name char 20; data offset 2 (one padding
 // byte); primary key id, secondary index name.
-Spec people(uint16_t method, uint16_t flags = 0) {
-  Spec s;
+Shape people(uint16_t method, uint16_t flags = 0) {
+  Shape s;
   s.method = method;
   s.flags = flags;
   s.data_offset = 2;
@@ -218,7 +218,7 @@ Bytes person(int32_t id, const char* name) {
 }
 
 TEST(Format, WrittenFilesHoldTheLayoutBytes) {
-  Spec s = people(kIndexed);
+  Shape s = people(kIndexed);
   s.indexes.push_back({2, 1});  // index 2: name, then id
   DataFile d(s);
   ASSERT_EQ(dinsert(person(7, "SMITH").data(), d.f()), 1);
@@ -362,7 +362,7 @@ int32_t home_slot(const Bytes& key, int32_t slots) {
 }
 
 TEST(Format, HashedFileLaidOutByHandIsFoundByProbing) {
-  Spec s = people(kHashed);
+  Shape s = people(kHashed);
   s.indexes = {{1}};
   DataFile d(s);
   Bytes k1(4), k2(4);

@@ -10,7 +10,7 @@
 namespace {
 
 using rectest::DataFile;
-using rectest::Spec;
+using rectest::Shape;
 
 struct Config {
   uint16_t hash;
@@ -122,7 +122,7 @@ class HashRef : public ::testing::TestWithParam<Config> {};
 TEST_P(HashRef, SlotsAndResultsAsTheProbingRulesGive) {
   const Config c = GetParam();
   const int32_t slots = 37;
-  Spec s;
+  Shape s;
   s.method = kHashed;
   s.slots = slots;
   s.hash_function = c.hash;

@@ -18,7 +18,7 @@
 namespace {
 
 using rectest::DataFile;
-using rectest::Spec;
+using rectest::Shape;
 using Bytes = std::vector<uint8_t>;
 
 int steps() {
@@ -30,8 +30,8 @@ int steps() {
 // Fields: 1 id long (primary key), 2 name char 12, 3 qty integer,
 // 4 price money, 5 day date, 6 ok boolean, 7 tag string 8, 8 at time,
 // 9 ratio real.
-Spec spec(uint16_t method, uint16_t flags) {
-  Spec s;
+Shape shape(uint16_t method, uint16_t flags) {
+  Shape s;
   s.method = method;
   s.flags = flags;
   s.fields = {{"id", kTypeLong, 4},    {"name", kTypeChar, 12}, {"qty", kTypeInteger, 2},
@@ -86,7 +86,7 @@ TEST_P(Model, RandomChangesMatchTheModel) {
   const Case c = GetParam();
   const uint32_t seed = 1000 + c.method * 10 + c.flags;
   SCOPED_TRACE("seed " + std::to_string(seed));
-  DataFile d(spec(c.method, c.flags));
+  DataFile d(shape(c.method, c.flags));
   Gen g{std::mt19937(seed), &d};
   std::map<int32_t, Bytes> model;  // record number -> data part
   std::vector<int32_t> live;       // record numbers, for picking

@@ -32,7 +32,7 @@ struct Field {
   uint16_t count = 1;
 };
 
-struct Spec {
+struct Shape {
   uint16_t method = kSequential;
   uint16_t flags = 0;
   int32_t slots = 0;          // hashed: record count
@@ -52,7 +52,7 @@ inline std::string temp_dir() {
   return d ? d : "";
 }
 
-inline Dictionary make_dictionary(const Spec& s) {
+inline Dictionary make_dictionary(const Shape& s) {
   Dictionary d;
   uint16_t at = 0;
   uint16_t n = 0;
@@ -86,11 +86,11 @@ inline Dictionary make_dictionary(const Spec& s) {
   return d;
 }
 
-// A directory with data file `name` described by spec, opened with mode w
+// A directory with data file `name` described by shape, opened with mode w
 // (made anew); closed and removed at the end.
 class DataFile {
  public:
-  explicit DataFile(const Spec& spec, const char* name = "f") : spec_(spec) {
+  explicit DataFile(const Shape& shape, const char* name = "f") : shape_(shape) {
     dir_ = temp_dir();
     path_ = dir_ + "/" + name;
     write_dictionary();
@@ -103,7 +103,7 @@ class DataFile {
     (void)std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   void write_dictionary() {
-    auto bytes = zdb::encode_dictionary(make_dictionary(spec_));
+    auto bytes = zdb::encode_dictionary(make_dictionary(shape_));
     std::string d = path_ + ".d";
     int fd = sys::file_open(d.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     sys::file_write_at(fd, bytes.data(), bytes.size(), 0);
@@ -166,7 +166,7 @@ class DataFile {
   }
 
  private:
-  Spec spec_;
+  Shape shape_;
   std::string dir_, path_;
   FileControlBlock* file_ = nullptr;
 };

@@ -5,11 +5,11 @@
 namespace {
 
 using rectest::DataFile;
-using rectest::Spec;
+using rectest::Shape;
 
 // id: long (4 bytes), name: char (20 bytes); primary key id.
-Spec people(uint16_t method, uint16_t flags = 0, std::vector<std::vector<int>> idx = {{1}, {2}}) {
-  Spec s;
+Shape people(uint16_t method, uint16_t flags = 0, std::vector<std::vector<int>> idx = {{1}, {2}}) {
+  Shape s;
   s.method = method;
   s.flags = flags;
   s.fields = {{"id", kTypeLong, 4}, {"name", kTypeChar, 20}};
@@ -105,7 +105,7 @@ TEST(Records, UpdateAndDeleteNeedACurrentRecord) {
 
 TEST(Records, RecordCountRoundsUpAndLeavesOutTheControlRecord) {
   for (uint16_t flags : {uint16_t(0), kFlagReuse}) {
-    Spec s;
+    Shape s;
     s.flags = flags;
     s.fields = {{"data", kTypeChar, 63}};
     DataFile d(s);
@@ -151,7 +151,7 @@ TEST(Records, HashedLinearProbingWrapsAndDeleteTidiesTheRun) {
 }
 
 TEST(Records, HashedQuadraticProbesVisitOffsetsOfSquares) {
-  Spec s = people(kHashed, 0, {{1}});
+  Shape s = people(kHashed, 0, {{1}});
   s.probe_method = kProbeQuadratic;
   DataFile d(s);
   auto ids = ids_with_home(3, 5);
@@ -174,7 +174,7 @@ TEST(Records, HashedFileFullAtTheProbeLimit) {
 }
 
 TEST(Records, InsertWhoseLaterIndexRefusesLeavesNoEarlierEntries) {
-  Spec s = people(kIndexed, 0, {{1}, {2}, {2, 1}});
+  Shape s = people(kIndexed, 0, {{1}, {2}, {2, 1}});
   DataFile d(s);
   ASSERT_EQ(dinsert(person(d, 1, "Ann").data(), d.f()), 1);
   // Plant the entry record 2 will need in index 2: the index now disagrees
