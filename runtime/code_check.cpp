@@ -165,11 +165,11 @@ class Walker {
     mark(check_, pos, CodeRegion::SortList);
     for (;;) {
       int16_t kind, order;
-      if (!take(v_, &pos, &kind, check_, "sort specification runs past the end of the code")) return false;
+      if (!take(v_, &pos, &kind, check_, "sort list runs past the end of the code")) return false;
       if (kind == kSortEnd) return true;
       if (!take_index(v_, &pos, v_.vars, check_, "VAR index out of range")) return false;
       if (kind == static_cast<int16_t>(Code::Element) && !scan_expression(v_, pos, &pos, check_)) return false;
-      if (!take(v_, &pos, &order, check_, "sort specification runs past the end of the code")) return false;
+      if (!take(v_, &pos, &order, check_, "sort list runs past the end of the code")) return false;
     }
   }
 

@@ -4,7 +4,7 @@
 // continuations) and decodes each statement it reaches exactly as the
 // statement handlers read it, checking that every word lies inside the code
 // and every FILE, VAR, string and constant index and every target is in
-// range. Expressions, condition trees and sort specifications named by SELECT
+// range. Expressions, condition trees and sort lists named by SELECT
 // are checked the same way. Once a report has passed, the interpreter and the
 // handlers read operands without further bounds checks.
 #pragma once

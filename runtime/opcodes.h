@@ -233,7 +233,7 @@ constexpr bool is_tree_leaf(int16_t word) {
          word == static_cast<int16_t>(Code::String);
 }
 
-// Sort specifications: entries of kind, VAR index, [subscript when the kind
+// Sort lists: entries of kind, VAR index, [subscript when the kind
 // is 52], order; ended by this word in the kind position.
 constexpr int16_t kSortEnd = 31;
 constexpr int16_t kSortAscending = 1, kSortDescending = 2;

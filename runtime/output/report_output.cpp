@@ -12,7 +12,7 @@
 #include "interpreter.h"
 #include "messages.h"
 #include "output/finish_report.h"
-#include "output/special_vars.h"
+#include "output/page_variables.h"
 #include "runtime.h"
 
 namespace {

@@ -147,7 +147,7 @@ TEST(Loader, RefusesDamagedReports) {
       {"SELECT condition tree child out of range", [] {
          return assembled("file f\nmain:\n select @1 all f next 0 t 0\nt:\n .node eq 0 700\nnext:\n end @2\n");
        }},
-      {"SELECT sort specification past the end", [] {
+      {"SELECT sort list past the end", [] {
          return assembled("file f\nvar k\nmain:\n select @1 all f next 0 0 s\nnext:\n end @2\ns:\n .word 51 0\n");
        }},
   };

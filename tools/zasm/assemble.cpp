@@ -624,7 +624,7 @@ class Assembler {
         emit_target(next(c, "continuation"));
         emit_target(next(c, "condition"));
         emit_target(next(c, "condition tree"));
-        emit_target(next(c, "sort specification"));
+        emit_target(next(c, "sort list"));
         break;
       }
     }

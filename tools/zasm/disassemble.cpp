@@ -1,6 +1,6 @@
 // disassemble: lists a compiled report as zasm text. The code is cut into
 // items by the runtime's own code walk (statements, SELECT conditions,
-// condition tree nodes, sort specifications); words that no path reaches are
+// condition tree nodes, sort lists); words that no path reaches are
 // listed as .word, so the listing assembles back to the same bytes.
 #include <cctype>
 #include <cmath>

@@ -70,7 +70,7 @@ TEST(CheckReportCode, ReportsWhereTheFaultIs) {
 
 TEST(CheckReportCode, SelectDataIsCheckedAsData) {
   // 0: SELECT all records of file 0, continue at 8, condition at 10, tree at
-  // 13, sort specification at 20; 8: End of code.
+  // 13, sort list at 20; 8: End of code.
   const std::vector<int16_t> good = {10, 1, 2, 0, 8, 10, 13, 20,  //
                                      30, 2,                       //
                                      50, 0, 32,                   // condition
@@ -93,7 +93,7 @@ TEST(CheckReportCode, SelectDataIsCheckedAsData) {
       {14, 13, "condition tree node reached twice"},
       {15, 16, "condition tree node reached twice"},
       {17, 9, "VAR index out of range"},
-      {7, 30, "sort specification runs past the end of the code"},
+      {7, 30, "sort list runs past the end of the code"},
       {21, 5, "VAR index out of range"},
       {23, 52, "operand runs past the end of the code"},
   };

@@ -1,6 +1,6 @@
-// special_vars: finds $page, $line and $column among the run's parameters and
+// page_variables: finds $page, $line and $column among the run's parameters and
 // writes the page state into them.
-#include "output/special_vars.h"
+#include "output/page_variables.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-// special_vars: the special variables that mirror the page state ($page,
+// page_variables: the special variables that mirror the page state ($page,
 // $line, $column), found among the parameters of the run.
 #pragma once
 
