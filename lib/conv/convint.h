@@ -225,6 +225,29 @@ inline Mdy split_date(int32_t date) {
 }
 
 // Number pictures. A digit position is "#" or "0".
+// Rounds the digit string d[0..len) (decimal point after e digits) half
+// away from zero to n decimal places, when it has more, and drops trailing
+// 0s. A carry out of the first digit writes a "1" before d, so the byte
+// before d must be free; d, len and e move with it.
+inline void round_digits(char*& d, long& len, long& e, long n) {
+  if (n < 0 || e + n < 0 || len - e <= n) return;
+  const long idx = e + n;  // the digit of decimal place n + 1
+  const bool up = d[idx] >= '5';
+  len = idx;
+  if (up) {
+    long i = idx - 1;
+    while (i >= 0 && d[i] == '9') d[i--] = '0';
+    if (i >= 0) {
+      ++d[i];
+    } else {
+      *--d = '1';
+      ++len;
+      ++e;
+    }
+  }
+  while (len > 0 && d[len - 1] == '0') --len;
+}
+
 inline bool is_position(char c) { return c == '#' || c == '0'; }
 
 // Whether the picture ends in a backslash that escapes nothing.

@@ -79,24 +79,7 @@ int detail::fmtnum_general(const char* pic, char* buf, int size,
     }
     if (!early && pic[i] == '5') n = zeros;
   }
-  if (n >= 0 && e + n >= 0 && len - e > n) {
-    // e + n is the index of the digit of decimal place n + 1.
-    const long idx = e + n;
-    const bool up = d[idx] >= '5';
-    len = idx;
-    if (up) {
-      long i = idx - 1;
-      while (i >= 0 && d[i] == '9') d[i--] = '0';
-      if (i >= 0) {
-        ++d[i];
-      } else {
-        *--d = '1';
-        ++len;
-        ++e;
-      }
-    }
-    while (len > 0 && d[len - 1] == '0') --len;
-  }
+  round_digits(d, len, e, n);
   auto digit = [&](long k) -> char {
     return (k >= 0 && k < len) ? d[k] : '0';
   };

@@ -126,23 +126,7 @@ int fmtnum_zones(const char* pic, const PlainPicture& pp, char* buf, int size,
   // precision stops among them.
   long n = precision;
   if (pp.close == '5' && !(precision >= 0 && precision < pp.zeros)) n = pp.zeros;
-  if (n >= 0 && e + n >= 0 && len - e > n) {
-    const long idx = e + n;  // the digit of decimal place n + 1
-    const bool up = d[idx] >= '5';
-    len = idx;
-    if (up) {
-      long i = idx - 1;
-      while (i >= 0 && d[i] == '9') d[i--] = '0';
-      if (i >= 0) {
-        ++d[i];
-      } else {
-        *--d = '1';
-        ++len;
-        ++e;
-      }
-    }
-    while (len > 0 && d[len - 1] == '0') --len;
-  }
+  round_digits(d, len, e, n);
   auto digit = [&](long k) -> char { return (k >= 0 && k < len) ? d[k] : '0'; };
 
   const long int_digits = e > 0 ? e : 0;
