@@ -86,15 +86,9 @@ int check_command(int argc, char** argv) {
     return 1;
   }
   const std::string name = argv[1];
-  FileControlBlock* f = dopen(name.c_str(), "r");
-  if (f == nullptr) {
-    complain(derrmsg());
-    return 1;
-  }
-  struct Closer {
-    FileControlBlock* f;
-    ~Closer() { dclose(f); }
-  } closer{f};
+  OpenFile file(name.c_str(), "r");
+  FileControlBlock* f = file.get();
+  if (f == nullptr) return 1;
   long active = 0, deleted = 0;
   std::vector<std::string> data = check_data(f, &active, &deleted);
   for (const std::string& p : data) std::printf("%s: %s\n", name.c_str(), p.c_str());

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "d/d.h"
+
 namespace zdb {
 
 struct Command {
@@ -24,5 +26,24 @@ int reindex_command(int argc, char** argv);
 
 // Prints "zdb: " and the text on the error output.
 void complain(const std::string& text);
+
+// A data file a command opens, closed when the command returns. A command
+// whose result depends on the close (it writes out what the library still
+// holds) takes it over with release() and closes it itself.
+class OpenFile {
+ public:
+  // Opens N with the mode; when that fails, complains with the library's
+  // message and holds no file.
+  OpenFile(const char* name, const char* mode);
+  ~OpenFile();
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  FileControlBlock* get() const { return f_; }
+  FileControlBlock* release();
+
+ private:
+  FileControlBlock* f_;
+};
 
 }  // namespace zdb

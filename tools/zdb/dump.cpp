@@ -20,15 +20,9 @@ int dump_command(int argc, char** argv) {
     std::fputs("usage: zdb dump N\n", stderr);
     return 1;
   }
-  FileControlBlock* f = dopen(argv[1], "r");
-  if (f == nullptr) {
-    complain(derrmsg());
-    return 1;
-  }
-  struct Closer {
-    FileControlBlock* f;
-    ~Closer() { dclose(f); }
-  } closer{f};
+  OpenFile file(argv[1], "r");
+  FileControlBlock* f = file.get();
+  if (f == nullptr) return 1;
   std::vector<std::string> names;
   for (const FieldEntry& e : f->dictionary->fields) {
     if (e.subfield_flag) continue;

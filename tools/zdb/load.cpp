@@ -36,17 +36,9 @@ int load_command(int argc, char** argv) {
     complain(csv + ": line 1: " + (error.empty() ? "no header line naming the fields" : error));
     return 1;
   }
-  FileControlBlock* f = dopen(name.c_str(), "u");
-  if (f == nullptr) {
-    complain(derrmsg());
-    return 1;
-  }
-  struct Closer {
-    FileControlBlock* f;
-    ~Closer() {
-      if (f != nullptr) dclose(f);
-    }
-  } closer{f};
+  OpenFile file(name.c_str(), "u");
+  FileControlBlock* f = file.get();
+  if (f == nullptr) return 1;
   std::vector<const char*> names;
   for (const std::string& h : header) names.push_back(h.c_str());
   names.push_back(nullptr);
@@ -92,8 +84,7 @@ int load_command(int argc, char** argv) {
   }
   // The close writes out what the library still holds: its failure is the
   // load's failure.
-  closer.f = nullptr;
-  if (dclose(f) != 1) {
+  if (dclose(file.release()) != 1) {
     complain(name + ": " + derrmsg() + " (the records were inserted; `zdb check' tells whether the indexes need `zdb reindex')");
     return 1;
   }

@@ -16,17 +16,9 @@ int reindex_command(int argc, char** argv) {
     std::fputs("usage: zdb reindex N\n", stderr);
     return 1;
   }
-  FileControlBlock* f = dopen(argv[1], "u");
-  if (f == nullptr) {
-    complain(derrmsg());
-    return 1;
-  }
-  struct Closer {
-    FileControlBlock* f;
-    ~Closer() {
-      if (f != nullptr) dclose(f);
-    }
-  } closer{f};
+  OpenFile file(argv[1], "u");
+  FileControlBlock* f = file.get();
+  if (f == nullptr) return 1;
   if (!dhasindex(f)) {
     complain(std::string(argv[1]) + " has no index file");
     return 1;
@@ -39,8 +31,7 @@ int reindex_command(int argc, char** argv) {
   for (const std::string& p : rep.problems) complain(std::string(argv[1]) + ".i: " + p);
   // The new index is written out at the close: its failure is the
   // command's failure.
-  closer.f = nullptr;
-  if (dclose(f) != 1) {
+  if (dclose(file.release()) != 1) {
     complain(derrmsg());
     return 1;
   }
