@@ -23,7 +23,8 @@ struct RunSettings {
 void set_builtin_page_settings(RunSettings& settings);
 
 // The first settings layer: the first record of the configuration data file
-// in the library directory, taken as a whole, or else the built-in defaults.
-// Until the library can open data files this takes the built-in defaults;
-// the configuration file reader goes here and nowhere else.
+// "zarconf" in the library directory (tesradir), taken as a whole, or else
+// the built-in defaults: no file, no record, a record too short to hold the
+// 13-byte layout or any library failure. Prints nothing and leaves the
+// library's error record as it found it.
 void read_configuration_settings(RunSettings& settings);

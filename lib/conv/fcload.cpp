@@ -4,15 +4,21 @@
 // Where sets live: a code that starts with a decimal digit names one of the
 // two built-in sets below (exact, case-sensitive comparison); any other code
 // names a record of the country data file "/country/data/format" below the
-// library directory, keyed by the code. Reading that file needs the
-// library-directory routine and the data-file layer, which do not exist yet:
-// until they do, such a code is simply not found. When they land, this is the
-// only function to change: open the file read-only, look the code (at most
-// 10 characters) up by its primary key, decode the record with fcdecode and
-// close the file; any failure on that road is -2.
+// library directory (tesradir), keyed by the code: the file is opened
+// read-only, the code (at most 10 characters) looked up by the primary key,
+// the record decoded with fcdecode and the file closed. Any failure on that
+// road (no file, no such record, a record too short for the layout or one
+// that fcdecode refuses) is -2.
 #include "conv/conv.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "d/d.h"
+#include "d/drec.h"
+#include "db/db.h"
+#include "err/derror.h"
 
 namespace conv {
 namespace {
@@ -40,11 +46,38 @@ const CountryFormat kBuiltIn[] = {
      {"", "", "", ""}},
 };
 
-// The country data file is not reachable yet (see the file comment).
+constexpr const char* kCountryFile = "/country/data/format";
+constexpr size_t kCodeWidth = 10;  // the country-code field at offset 0
+
+// Looks code up in the open country data file. The library copies a
+// record's whole data part into the caller's buffer, so the buffer is as
+// large as the file's records (never smaller than the layout): a data part
+// longer than the layout carries it in its first 796 bytes, one shorter
+// cannot hold it and counts as no record.
+int find_in_open_file(FileControlBlock* file, const char* code,
+                      CountryFormat* out) {
+  const size_t length = file->record_length;
+  const size_t offset = file->data_offset;
+  if (length <= offset || length - offset < kCountryRecordSize) return -2;
+  std::vector<uint8_t> record(
+      std::max({length, file->record_buffer.size(), kCountryRecordSize}), 0);
+  std::memcpy(record.data(), code, strnlen(code, kCodeWidth));
+  if (dfindk(record.data(), file) < 0) return -2;
+  return fcdecode(record.data(), kCountryRecordSize, out) == 0 ? 0 : -2;
+}
+
+// A code that is not in the file (or no file at all) is an ordinary answer,
+// not an error: the library's error record is left as it was found.
 int find_in_country_file(const char* code, CountryFormat* out) {
-  (void)code;
-  (void)out;
-  return -2;
+  const ErrorRecord saved = derrsave();
+  int result = -2;
+  FileControlBlock* file = dopen(tesradir(kCountryFile), "r");
+  if (file != nullptr) {
+    result = find_in_open_file(file, code, out);
+    dclose(file);
+  }
+  derrrestore(saved);
+  return result;
 }
 
 }  // namespace
