@@ -12,18 +12,27 @@ namespace {
 
 std::string made_dir;
 
-// Removes the files of the scratch directory (it holds no sub-directories)
-// and the directory itself.
-void remove_scratch() {
-  if (made_dir.empty()) return;
-  if (DIR* d = opendir(made_dir.c_str())) {
+// Removes a directory with everything in it (targets may make
+// sub-directories, such as a library directory's country/data).
+void remove_tree(const std::string& dir) {
+  if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      unlink((made_dir + "/" + e->d_name).c_str());
+      const std::string path = dir + "/" + e->d_name;
+      struct stat st;
+      if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        remove_tree(path);
+      } else {
+        unlink(path.c_str());
+      }
     }
     closedir(d);
   }
-  rmdir(made_dir.c_str());
+  rmdir(dir.c_str());
+}
+
+void remove_scratch() {
+  if (!made_dir.empty()) remove_tree(made_dir);
 }
 
 }  // namespace

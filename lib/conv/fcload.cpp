@@ -7,8 +7,9 @@
 // library directory (tesradir), keyed by the code: the file is opened
 // read-only, the code (at most 10 characters) looked up by the primary key,
 // the record decoded with fcdecode and the file closed. Any failure on that
-// road (no file, no such record, a record too short for the layout or one
-// that fcdecode refuses) is -2.
+// road (no file, no such record, a record too short for the layout, one
+// whose code field is not the code asked for, or one that fcdecode refuses)
+// is -2.
 #include "conv/conv.h"
 
 #include <algorithm>
@@ -61,8 +62,14 @@ int find_in_open_file(FileControlBlock* file, const char* code,
   if (length <= offset || length - offset < kCountryRecordSize) return -2;
   std::vector<uint8_t> record(
       std::max({length, file->record_buffer.size(), kCountryRecordSize}), 0);
-  std::memcpy(record.data(), code, strnlen(code, kCodeWidth));
+  uint8_t key[kCodeWidth] = {};
+  std::memcpy(key, code, strnlen(code, kCodeWidth));
+  std::memcpy(record.data(), key, kCodeWidth);
   if (dfindk(record.data(), file) < 0) return -2;
+  // The record found must carry the code asked for: a dictionary whose
+  // primary key is not the code field would otherwise hand out another
+  // country's set.
+  if (std::memcmp(record.data(), key, kCodeWidth) != 0) return -2;
   return fcdecode(record.data(), kCountryRecordSize, out) == 0 ? 0 : -2;
 }
 

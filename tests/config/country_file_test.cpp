@@ -178,6 +178,22 @@ TEST_F(CountryFile, SelectionIsRepeatedUntilItSucceeds) {
   EXPECT_STREQ(conv::fcdate(), "ddd dd.mm.yyyy");  // once chosen, kept for the run
 }
 
+TEST_F(CountryFile, RecordFoundMustCarryTheCodeAskedFor) {
+  // A dictionary whose primary key is the date pattern: the lookup with an
+  // empty pattern finds the French record, which is not the set asked for.
+  std::string schema = configtest::example("country.schema");
+  const size_t at = schema.find("key code");
+  ASSERT_NE(at, std::string::npos);
+  schema.replace(at, 8, "key date");
+  CountryTexts fr = french();
+  fr.date = "";
+  ASSERT_TRUE(configtest::make_file(path_, configtest::dictionary_of(schema), {configtest::country_record(fr)}));
+  EXPECT_EQ(conv::fcountry("DE"), -2);
+  expect_set_one();
+  EXPECT_EQ(conv::fcountry("FR"), 0);  // the record that carries FR is still FR's set
+  EXPECT_STREQ(conv::fcbool(), "oui;non");
+}
+
 TEST_F(CountryFile, PendingErrorOfTheCallerIsKept) {
   dseterr(derr::kNotFound);
   EXPECT_EQ(conv::fcountry("DE"), -2);
