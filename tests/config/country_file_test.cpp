@@ -4,6 +4,7 @@
 // that begins with a digit never reaches the file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "config/config_files.h"
 #include "conv/conv.h"
 #include "db/db.h"
+#include "sys/sysfile.h"
 
 namespace {
 
@@ -167,6 +169,50 @@ TEST_F(CountryFile, DigitCodeNeverReachesTheFile) {
   expect_set_one();
   EXPECT_EQ(conv::fcountry("39"), 0);
   EXPECT_STREQ(conv::fcdate(), "dd/mm/yy");
+}
+
+TEST_F(CountryFile, DigitCodeOpensNoFileAtAll) {
+  make({configtest::country_record(configtest::german())});
+  sys::file_fault_reset();
+  EXPECT_EQ(conv::fcountry("44"), -2);
+  EXPECT_EQ(conv::fcountry("01"), 0);
+  EXPECT_EQ(sys::file_op_count(sys::FileOp::Open), 0);
+  conv::fcreset();
+  EXPECT_EQ(conv::fcountry("DE"), 0);  // a letter code does open the file
+  EXPECT_GT(sys::file_op_count(sys::FileOp::Open), 0);
+  sys::file_fault_reset();
+}
+
+TEST_F(CountryFile, AnyFailingFileOperationGivesSetOne) {
+  // Each open, read and size query of a lookup that succeeds fails in
+  // turn: the lookup then gives -2 and set 1, or (when the library mends
+  // the failure itself) the whole German set, never a mixture.
+  make({configtest::country_record(french()), configtest::country_record(configtest::german())});
+  sys::file_fault_reset();
+  ASSERT_EQ(conv::fcountry("DE"), 0);
+  const sys::FileOp ops[] = {sys::FileOp::Open, sys::FileOp::Read, sys::FileOp::Size};
+  long counts[3];
+  for (int k = 0; k < 3; ++k) counts[k] = sys::file_op_count(ops[k]);
+  int failures = 0;
+  for (int k = 0; k < 3; ++k) {
+    for (long n = 1; n <= counts[k]; ++n) {
+      SCOPED_TRACE("operation " + std::to_string(k) + " call " + std::to_string(n));
+      conv::fcreset();
+      sys::file_fault_reset();
+      sys::file_fault(ops[k], n, EIO);
+      const int r = conv::fcountry("DE");
+      sys::file_fault_reset();
+      EXPECT_EQ(derror(), 0);
+      if (r == 0) {
+        expect_set(configtest::german());
+      } else {
+        EXPECT_EQ(r, -2);
+        expect_set_one();
+        ++failures;
+      }
+    }
+  }
+  EXPECT_GT(failures, 0);
 }
 
 TEST_F(CountryFile, SelectionIsRepeatedUntilItSucceeds) {

@@ -3,11 +3,13 @@
 // built-in defaults, silently and without leaving an error behind.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "config/config_files.h"
 #include "db/db.h"
+#include "sys/sysfile.h"
 #include "run_settings.h"
 
 namespace {
@@ -145,6 +147,36 @@ TEST_F(Zarconf, EverythingElseGivesTheDefaults) {
     expect_settings(read(), kDefaults);
     EXPECT_EQ(derror(), 0);  // the failure is not left pending
   }
+}
+
+TEST_F(Zarconf, AnyFailingFileOperationGivesTheRecordOrTheDefaults) {
+  // Each open, read and size query of a good read fails in turn: the
+  // settings are then the defaults or the whole record, never a mixture.
+  const PageSettings mine{72, 132, 3, 68, 12, 2, 1};
+  ASSERT_TRUE(configtest::make_file(path(), dictionary(), {configtest::config_record(mine)}));
+  sys::file_fault_reset();
+  expect_settings(read(), mine);
+  const sys::FileOp ops[] = {sys::FileOp::Open, sys::FileOp::Read, sys::FileOp::Size};
+  long counts[3];
+  for (int k = 0; k < 3; ++k) counts[k] = sys::file_op_count(ops[k]);
+  int defaults = 0;
+  for (int k = 0; k < 3; ++k) {
+    for (long n = 1; n <= counts[k]; ++n) {
+      SCOPED_TRACE("operation " + std::to_string(k) + " call " + std::to_string(n));
+      sys::file_fault_reset();
+      sys::file_fault(ops[k], n, EIO);
+      const PageSettings got = read();
+      sys::file_fault_reset();
+      EXPECT_EQ(derror(), 0);
+      if (got.length == kDefaults.length) {
+        expect_settings(got, kDefaults);
+        ++defaults;
+      } else {
+        expect_settings(got, mine);
+      }
+    }
+  }
+  EXPECT_GT(defaults, 0);
 }
 
 TEST_F(Zarconf, PendingErrorOfTheCallerIsKept) {
