@@ -179,6 +179,26 @@ TEST_F(Zarconf, AnyFailingFileOperationGivesTheRecordOrTheDefaults) {
   EXPECT_GT(defaults, 0);
 }
 
+TEST_F(Zarconf, HashedFileWithAHugeSlotCountIsReadQuickly) {
+  // The dictionary claims two thousand million slots; the data file holds
+  // three, and the third is the first active one. Trying every claimed slot
+  // would take minutes: only the slots the file holds are tried.
+  std::string schema = configtest::example("zarconf.schema");
+  schema.insert(schema.find("field pagelength"), "access hashed\nrecords 2000000000\n");
+  schema += "key pagelength\n";
+  Dictionary d = configtest::dictionary_of(schema);
+  configtest::write_bytes(path() + ".d", zdb::encode_dictionary(d));
+  const PageSettings mine{50, 70, 5, 45, -1, 0, 0};
+  std::vector<uint8_t> bytes(2 * 14, 0);
+  bytes[14] = 'd';
+  bytes.push_back('a');
+  for (uint8_t b : configtest::config_record(mine)) bytes.push_back(b);
+  configtest::write_bytes(path(), bytes);
+  expect_settings(read(), mine);
+  configtest::write_bytes(path(), {});
+  expect_settings(read(), kDefaults);
+}
+
 TEST_F(Zarconf, PendingErrorOfTheCallerIsKept) {
   dseterr(derr::kNotFound);
   expect_settings(read(), kDefaults);
