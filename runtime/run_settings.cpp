@@ -10,7 +10,6 @@
 #include "db/db.h"
 #include "dt/dt.h"
 #include "err/derror.h"
-#include "sys/sysfile.h"
 
 namespace {
 
@@ -30,26 +29,6 @@ constexpr const char* kConfigFile = "zarconf";
 
 int16_t word_at(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
-// The first active record by record number, as dfind finds it, into buffer.
-// A hashed file's record count comes from its dictionary and may pass the
-// end of its data file by far (up to 2^31 slots): dfind would try every
-// slot past the end, each in vain, so for a hashed file the walk stops at
-// the last slot the data file holds whole. Returns the record number, or
-// -1.
-int32_t first_record(uint8_t* buffer, FileControlBlock* file) {
-  if (file->access_method != kHashed) return dfind(buffer, file);
-  if (dcheck(file, kNeedRead) == 0) return -1;
-  const int64_t size = sys::file_size(file->data_handle);
-  if (size < 0 || file->record_length == 0) return -1;
-  const bool reuse = (file->flags & kFlagReuse) != 0;
-  int64_t last = size / file->record_length - (reuse ? 1 : 0);
-  if (last > file->record_count) last = file->record_count;
-  for (int64_t n = 1; n <= last; ++n) {
-    if (dget(buffer, static_cast<int32_t>(n), file) > 0) return static_cast<int32_t>(n);
-  }
-  return -1;
-}
-
 // Reads the first record of the open configuration file into settings.
 // False, with settings untouched, when there is none that holds the whole
 // layout. A record whose data part is longer than the layout is read whole
@@ -60,7 +39,7 @@ bool read_first_record(FileControlBlock* file, RunSettings& settings) {
   const size_t offset = file->data_offset;
   if (length <= offset || length - offset < kConfigRecordSize) return false;
   std::vector<uint8_t> record(std::max({length, file->record_buffer.size(), kConfigRecordSize}), 0);
-  if (first_record(record.data(), file) <= 0) return false;
+  if (dfind(record.data(), file) <= 0) return false;
   const uint8_t* r = record.data();
   settings.page_length = word_at(r + 0);
   settings.page_width = word_at(r + 2);

@@ -1,6 +1,9 @@
 // dfindn: the next active record in record-number order after the current
 // one (from the current one when no record is current). Returns its
 // number, or -1 (1011 past the last record, which cancels the sequence).
+// A hashed file's slots past the end of its data file were never written,
+// so the walk ends there rather than reading every slot its dictionary
+// claims (up to 2^31 on a damaged dictionary).
 #include "d/d.h"
 #include "d/drec.h"
 #include "err/derror.h"
@@ -17,6 +20,7 @@ int32_t dfindn(uint8_t* buffer, FileControlBlock* file) {
       (void)derror();
       return n;
     }
+    if (derror() == derr::kBadRecordNumber && file->access_method == kHashed) break;
     if (n == INT32_MAX) break;
   }
   dseterr(derr::kEof);

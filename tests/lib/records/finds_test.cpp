@@ -242,4 +242,19 @@ TEST(FindsErrors, ChecksOfTheFile) {
   EXPECT_EQ(derror(), derr::kSequenceCancelled);
 }
 
+// A damaged dictionary may claim far more slots than the data file holds:
+// record-number order ends at the end of the data file instead of trying
+// every claimed slot (2^31 of them here would take minutes).
+TEST(FindsHashed, RecordNumberOrderEndsAtTheEndOfTheDataFile) {
+  Shape s = stock(kHashed);
+  s.slots = INT32_MAX;
+  DataFile d(s);
+  auto b = d.buffer();
+  int32_t r = dinsert(item(d, "A1", 5, "bolt").data(), d.f());
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(dfind(b.data(), d.f()), r);
+  EXPECT_EQ(dfindn(b.data(), d.f()), -1);
+  EXPECT_EQ(derror(), derr::kEof);
+}
+
 }  // namespace
