@@ -34,6 +34,18 @@ cmake --build "$build" -j "$(( jobs > 6 ? 6 : (jobs < 2 ? 2 : jobs) ))" --target
 logs="$build/fuzz-logs"
 mkdir -p "$logs" "$build/artifacts"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+# The targets write their inputs to files in a scratch directory under
+# TMPDIR on every execution, and the library truncates, rewrites and closes
+# them: on a disk file system that costs more than the work under test, so
+# the scratch files go to memory where the machine has a tmpfs for it (in
+# a folder of this run's, removed at its end with what a crashed target
+# left there). A TMPDIR given by the caller is used as it is.
+if [[ -z ${TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then
+  if scratch=$(mktemp -d /dev/shm/zarfuzz-run.XXXXXX); then
+    trap 'rm -rf "$scratch"' EXIT
+    export TMPDIR=$scratch
+  fi
+fi
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # One target: the regression inputs, then the timed run on a working copy of

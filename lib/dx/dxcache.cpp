@@ -18,41 +18,50 @@ namespace {
 
 bool g_enabled = true;
 
-uint64_t key_of(int fd, int64_t page) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(fd)) << 40) ^ static_cast<uint64_t>(page);
-}
+constexpr uint32_t kNone = UINT32_MAX;  // end of a handle's list of slots
 
 }  // namespace
 
 struct PageCache::Impl {
   struct Slot {
-    uint64_t key = 0;
     int fd = -1;
     int64_t page = -1;
     int valid = 0;      // bytes of the page that exist in the file
     bool used = false;
     bool ref = false;   // second-chance bit of the clock
     bool dirty = false; // changed since read or written
+    uint32_t prev = kNone;  // the neighbours in its handle's list
+    uint32_t next = kNone;
   };
+
+  // What is held of one handle: a direct map from page number to slot + 1
+  // (0: not held) — page numbers of our files are dense and small, so one
+  // array lookup replaces hashing — and the list of its slots, so that
+  // flushing or forgetting a handle costs its own pages, not the cache's.
+  // Pages beyond kMaxMapped are not cached.
+  struct Handle {
+    std::vector<uint32_t> map;
+    uint32_t head = kNone;
+  };
+  static constexpr int64_t kMaxMapped = int64_t(1) << 24;
 
   int page_size;
   size_t max_pages;
   bool write_back;
   std::vector<Slot> slots;
+  std::vector<uint32_t> free_slots;  // slots below slots.size() that hold nothing
   // The page bytes: one region reserved for max_pages at once (the system
   // gives memory only as pages are touched), so it never moves, asked for
   // in huge pages where the system has them: a cache of this size is read
   // at random, and small pages would cost a translation miss per access.
+  // Freed slots are taken again before new ones, so the memory touched is
+  // what the process holds at once, not what it ever held.
   uint8_t* data = nullptr;
   size_t data_bytes = 0;
   std::vector<uint8_t> fallback;
-  // Per handle, a direct map from page number to slot + 1 (0: not held):
-  // page numbers of our files are dense and small, so one array lookup
-  // replaces hashing. Pages beyond kMaxMapped are not cached.
-  static constexpr int64_t kMaxMapped = int64_t(1) << 24;
-  std::unordered_map<int, std::vector<uint32_t>> maps;
-  int map_fd = -1;
-  std::vector<uint32_t>* map_memo = nullptr;
+  std::unordered_map<int, Handle> handles;
+  int memo_handle_fd = -1;  // the last handle looked up
+  Handle* memo_handle = nullptr;
   std::unordered_map<int, int64_t> sizes;
   int memo_fd = -1;         // the last size looked up
   int64_t memo_size = -1;
@@ -77,36 +86,42 @@ struct PageCache::Impl {
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
-  std::vector<uint32_t>& map_of(int fd) {
-    if (fd != map_fd || map_memo == nullptr) {
-      map_memo = &maps[fd];
-      map_fd = fd;
+  Handle& handle_of(int fd) {
+    if (fd != memo_handle_fd || memo_handle == nullptr) {
+      memo_handle = &handles[fd];
+      memo_handle_fd = fd;
     }
-    return *map_memo;
+    return *memo_handle;
   }
 
-  void table_put(int fd, int64_t page, uint32_t slot) {
-    auto& m = map_of(fd);
-    if (static_cast<size_t>(page) >= m.size())
-      m.resize(std::max<size_t>(static_cast<size_t>(page) + 1, m.size() * 2), 0);
-    m[static_cast<size_t>(page)] = slot + 1;
+  void forget_handle_memo() {
+    memo_handle_fd = -1;
+    memo_handle = nullptr;
   }
 
-  void table_erase(int fd, int64_t page) {
-    auto& m = map_of(fd);
-    if (static_cast<size_t>(page) < m.size()) m[static_cast<size_t>(page)] = 0;
-  }
-
-  void table_clear() {
-    maps.clear();
-    map_fd = -1;
-    map_memo = nullptr;
+  // Makes a taken slot the holder of (fd, page): mapped and linked first in
+  // the handle's list.
+  Slot& hold(int fd, int64_t page, uint32_t slot, int valid) {
+    Handle& h = handle_of(fd);
+    if (static_cast<size_t>(page) >= h.map.size())
+      h.map.resize(std::max<size_t>(static_cast<size_t>(page) + 1, h.map.size() * 2), 0);
+    h.map[static_cast<size_t>(page)] = slot + 1;
+    Slot& s = slots[slot];
+    s = Slot{};
+    s.used = true;
+    s.fd = fd;
+    s.page = page;
+    s.valid = valid;
+    s.next = h.head;
+    if (h.head != kNone) slots[h.head].prev = slot;
+    h.head = slot;
+    return s;
   }
 
   uint8_t* bytes(uint32_t slot) { return data + static_cast<size_t>(slot) * page_size; }
 
   Slot* find(int fd, int64_t page, uint32_t* slot) {
-    auto& m = map_of(fd);
+    auto& m = handle_of(fd).map;
     if (page < 0 || static_cast<size_t>(page) >= m.size() || m[static_cast<size_t>(page)] == 0) return nullptr;
     *slot = m[static_cast<size_t>(page)] - 1;
     return &slots[*slot];
@@ -126,18 +141,34 @@ struct PageCache::Impl {
     return true;
   }
 
-  void drop(uint32_t slot) {
+  // Empties a slot: unmapped and unlinked from its handle, its change (if
+  // any) discarded. The caller gives it back or reuses it.
+  void release(uint32_t slot) {
     Slot& s = slots[slot];
-    if (!s.used) return;
-    if (s.dirty) {
-      s.dirty = false;
-      --dirty;
-    }
-    table_erase(s.fd, s.page);
+    if (s.dirty) --dirty;
+    Handle& h = handle_of(s.fd);
+    if (static_cast<size_t>(s.page) < h.map.size()) h.map[static_cast<size_t>(s.page)] = 0;
+    if (s.prev != kNone) slots[s.prev].next = s.next; else h.head = s.next;
+    if (s.next != kNone) slots[s.next].prev = s.prev;
     s = Slot{};
   }
 
+  void drop(uint32_t slot) {
+    if (!slots[slot].used) return;
+    release(slot);
+    free_slots.push_back(slot);
+  }
+
+  // A slot to fill: a freed one, a new one while the cache has room, else
+  // the clock's choice (written out first when changed). Every slot below
+  // slots.size() that holds nothing is on free_slots, so the clock only
+  // meets held slots.
   uint32_t take_slot() {
+    if (!free_slots.empty()) {
+      uint32_t i = free_slots.back();
+      free_slots.pop_back();
+      return i;
+    }
     if (slots.size() < max_pages) {
       slots.emplace_back();
       return static_cast<uint32_t>(slots.size() - 1);
@@ -146,14 +177,13 @@ struct PageCache::Impl {
       size_t i = hand;
       hand = (hand + 1) % slots.size();
       Slot& s = slots[i];
-      if (!s.used) return static_cast<uint32_t>(i);
       if (s.ref) {
         s.ref = false;
         continue;
       }
       if (s.dirty && !write_out(static_cast<uint32_t>(i)))
         dseterr(derr::kIoError, "index file", errno);
-      drop(static_cast<uint32_t>(i));
+      release(static_cast<uint32_t>(i));
       return static_cast<uint32_t>(i);
     }
   }
@@ -214,18 +244,16 @@ struct PageCache::Impl {
     if (s == nullptr) {
       slot = take_slot();
       long r = sys::file_read_at(fd, bytes(slot), static_cast<size_t>(page_size), page * page_size);
-      if (r < 0) return nullptr;
-      Slot& n = slots[slot];
-      n.used = true;
-      n.fd = fd;
-      n.page = page;
-      n.key = key_of(fd, page);
-      n.valid = static_cast<int>(r);
-      table_put(fd, page, slot);
-      s = &n;
+      if (r < 0) {
+        int saved = errno;
+        free_slots.push_back(slot);
+        errno = saved;
+        return nullptr;
+      }
+      s = &hold(fd, page, slot, static_cast<int>(r));
       if (write_back) {
         int64_t size = size_of(fd);
-        if (size > 0) extend(n, slot, size);
+        if (size > 0) extend(*s, slot, size);
       }
     }
     s->ref = true;
@@ -234,10 +262,19 @@ struct PageCache::Impl {
     return bytes(slot);
   }
 
+  // Writes the changed pages of fd (of every handle for -1) in handle and
+  // page order.
   int flush(int fd) {
     std::vector<uint32_t> list;
-    for (uint32_t i = 0; i < slots.size(); ++i)
-      if (slots[i].used && slots[i].dirty && (fd < 0 || slots[i].fd == fd)) list.push_back(i);
+    auto changed = [&](const Handle& h) {
+      for (uint32_t i = h.head; i != kNone; i = slots[i].next)
+        if (slots[i].dirty) list.push_back(i);
+    };
+    if (fd < 0) {
+      for (const auto& [_, h] : handles) changed(h);
+    } else if (auto it = handles.find(fd); it != handles.end()) {
+      changed(it->second);
+    }
     std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
       return slots[a].fd != slots[b].fd ? slots[a].fd < slots[b].fd : slots[a].page < slots[b].page;
     });
@@ -252,6 +289,32 @@ struct PageCache::Impl {
       }
     }
     return ok;
+  }
+
+  // Drops every page of fd (changes and all) and the handle itself.
+  void forget(int fd) {
+    auto it = handles.find(fd);
+    if (it == handles.end()) return;
+    for (uint32_t i = it->second.head; i != kNone;) {
+      uint32_t next = slots[i].next;
+      if (slots[i].dirty) --dirty;
+      slots[i] = Slot{};
+      free_slots.push_back(i);
+      i = next;
+    }
+    handles.erase(it);
+    forget_handle_memo();
+  }
+
+  void clear() {
+    handles.clear();
+    forget_handle_memo();
+    sizes.clear();
+    memo_fd = -1;
+    slots.clear();
+    free_slots.clear();
+    hand = 0;
+    dirty = 0;
   }
 };
 
@@ -334,14 +397,7 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
       Impl::Slot* s = impl_->find(fd, pg, &slot);
       if (s == nullptr && at == 0 && hi - lo == ps) {
         slot = impl_->take_slot();  // a whole page: no need to read it
-        Impl::Slot& ns = impl_->slots[slot];
-        ns.used = true;
-        ns.fd = fd;
-        ns.page = pg;
-        ns.key = key_of(fd, pg);
-        ns.valid = ps;
-        impl_->table_put(fd, pg, slot);
-        s = &ns;
+        s = &impl_->hold(fd, pg, slot, ps);
       } else if (s == nullptr) {
         int valid;
         if (impl_->page(fd, pg, &valid, &slot) == nullptr) return -1;
@@ -402,20 +458,12 @@ void PageCache::forget(int fd) {
   }
   flush(fd);
   impl_->forget_size(fd);
-  for (uint32_t i = 0; i < impl_->slots.size(); ++i)
-    if (impl_->slots[i].used && impl_->slots[i].fd == fd) impl_->drop(i);
-  impl_->maps.erase(fd);
-  impl_->map_fd = -1;
-  impl_->map_memo = nullptr;
+  impl_->forget(fd);
 }
 
 void PageCache::clear() {
   flush(-1);
-  impl_->table_clear();
-  impl_->sizes.clear();
-  impl_->memo_fd = -1;
-  for (auto& s : impl_->slots) s = Impl::Slot{};
-  impl_->dirty = 0;
+  impl_->clear();
 }
 
 void PageCache::set_write_back(bool on) {

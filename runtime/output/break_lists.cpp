@@ -1,5 +1,7 @@
 // break_lists: the Start and End lists of control breaks and the creation of
 // a break control structure on one of them.
+#include <cstdlib>
+
 #include "guarded_alloc.h"
 #include "output/breaks.h"
 #include "values/value_heap.h"
@@ -27,16 +29,20 @@ BreakControl* new_break(BreakList& list, int16_t count, int16_t file) {
   return q;
 }
 
-
 void release_breaks() {
   for (BreakList* list : {&start_breaks(), &end_breaks()}) {
-    for (BreakControl* q = list->head; q != nullptr; q = q->next) {
+    BreakControl* q = list->head;
+    while (q != nullptr) {
+      BreakControl* next = q->next;
       for (int i = 0; i < q->count; ++i) {
         value_release(q->saved[i]);
-        q->saved[i] = nullptr;
         value_release(q->items[i].subscript);
-        q->items[i].subscript = nullptr;
       }
+      std::free(q->saved);
+      std::free(q->items);
+      std::free(q);
+      q = next;
     }
+    list->head = list->tail = nullptr;
   }
 }

@@ -40,7 +40,9 @@ BreakList& end_breaks();
 // A new structure with count empty items, appended to the list.
 BreakControl* new_break(BreakList& list, int16_t count, int16_t file);
 
-// Gives back the saved values and subscripts of both lists (at exit).
+// Gives back both lists, their structures with the saved values and
+// subscripts, and leaves them empty (at exit, or before another run in the
+// same process).
 void release_breaks();
 
 // Runs the block of every structure of the list that watches file and whose

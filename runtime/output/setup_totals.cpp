@@ -33,9 +33,14 @@ int setup_totals(Runtime& rt) {
       const size_t bytes = static_cast<size_t>(t.elements) * 8;
       value_set_text(*t.value, static_cast<char*>(guarded_alloc(bytes, "field string value")));
       value_set_text(*t.other_value, static_cast<char*>(guarded_alloc(bytes, "field string value")));
-    } else if (t.total_subscript > s.elements) {
-      warning("invalid TOTAL subscript");
-      ++errors;
+    } else {
+      // One sum: an array flag the report gave it (a damaged report) would
+      // make the array routines take the sum for a store reference.
+      t.flags &= static_cast<uint16_t>(~kVarArray);
+      if (t.total_subscript > s.elements) {
+        warning("invalid TOTAL subscript");
+        ++errors;
+      }
     }
   }
   return errors;

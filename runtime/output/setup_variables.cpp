@@ -89,6 +89,10 @@ void setup_special_variables(Runtime& rt) {
   Value* slot = new_slots(g_parameter_slots, chain_length(rt, rt.parm_file));
   for_each_in_chain(rt, rt.parm_file, [&](VarSymbol& v) {
     if (v.value == nullptr) v.value = slot++;
+    // A special variable or parameter holds one value, never an element
+    // store: an array flag on one (a damaged report) would make the array
+    // routines take its number for a store reference.
+    v.flags &= static_cast<uint16_t>(~kVarArray);
     const char* n = v.name;
     if (std::strcmp(n, "$page") == 0) special(v, ValueType::Integer, 1, 2);
     else if (std::strcmp(n, "$line") == 0) special(v, ValueType::Integer, 0, 2);

@@ -1,5 +1,6 @@
 // Tests of the page cache: reads see every write, partial pages grow, a
-// failed write drops what it touched, and closing forgets the handle.
+// failed write drops what it touched, and forgetting a handle writes and
+// drops its own pages only, giving their room back for the next files.
 #include <fcntl.h>
 
 #include <cerrno>
@@ -74,6 +75,69 @@ TEST(DxCache, WriteBackKeepsChangesUntilFlushedInTheRightPlaces) {
   sys::file_fault_reset();
   EXPECT_EQ(derror(), derr::kIoError);
   sys::file_close(fd);
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Reads that reach the file layer, counted while f runs.
+template <class F>
+long reads_during(F f) {
+  long before = sys::file_op_count(sys::FileOp::Read);
+  f();
+  return sys::file_op_count(sys::FileOp::Read) - before;
+}
+
+TEST(DxCache, ForgettingOneHandleWritesItsChangesAndLeavesTheOthers) {
+  std::string dir = dxtest::temp_dir();
+  int a = sys::file_open((dir + "/a").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  int b = sys::file_open((dir + "/b").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  dx::PageCache c(16, 8, true);
+  uint8_t page[16];
+  std::memset(page, 'a', 16);
+  ASSERT_EQ(c.write(a, page, 16, 0), 16);
+  ASSERT_EQ(c.write(a, page, 16, 16), 16);
+  std::memset(page, 'b', 16);
+  ASSERT_EQ(c.write(b, page, 16, 0), 16);
+  c.forget(a);
+  EXPECT_EQ(sys::file_size(a), 32);  // a's changes are on disk
+  EXPECT_EQ(sys::file_size(b), 0);   // b's are still held back
+  uint8_t buf[16];
+  EXPECT_EQ(reads_during([&] { ASSERT_EQ(c.read(b, buf, 16, 0), 16); }), 0);
+  EXPECT_EQ(buf[5], 'b');
+  // a is read from the file again, and sees a change made behind the cache.
+  ASSERT_EQ(sys::file_write_at(a, "Z", 1, 20), 1);
+  EXPECT_EQ(reads_during([&] { ASSERT_EQ(c.read(a, buf, 16, 16), 16); }), 1);
+  EXPECT_EQ(buf[4], 'Z');
+  ASSERT_EQ(c.flush(-1), 1);
+  EXPECT_EQ(sys::file_size(b), 16);
+  sys::file_close(a);
+  sys::file_close(b);
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(DxCache, PagesOfForgottenHandlesAreReusedBeforeHeldOnesAreEvicted) {
+  std::string dir = dxtest::temp_dir();
+  int keep = sys::file_open((dir + "/keep").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  uint8_t page[64];
+  std::memset(page, 'k', 64);
+  ASSERT_EQ(sys::file_write_at(keep, page, 64, 0), 64);
+  dx::PageCache c(16, 8, false);
+  uint8_t buf[64];
+  EXPECT_EQ(reads_during([&] { ASSERT_EQ(c.read(keep, buf, 64, 0), 64); }), 4);
+  // Many short-lived files, each of 3 pages: the 4 free slots take them in
+  // turn, so the long-lived file's pages are never pushed out.
+  for (int round = 0; round < 200; ++round) {
+    std::string p = dir + "/t" + std::to_string(round % 3);
+    int t = sys::file_open(p.c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_EQ(c.write(t, page, 48, 0), 48);
+    ASSERT_EQ(c.read(t, buf, 48, 0), 48);
+    c.forget(t);
+    sys::file_close(t);
+  }
+  EXPECT_EQ(reads_during([&] { ASSERT_EQ(c.read(keep, buf, 64, 0), 64); }), 0);
+  EXPECT_EQ(buf[63], 'k');
+  c.clear();
+  EXPECT_EQ(reads_during([&] { ASSERT_EQ(c.read(keep, buf, 64, 0), 64); }), 4);
+  sys::file_close(keep);
   (void)std::system(("rm -rf '" + dir + "'").c_str());
 }
 

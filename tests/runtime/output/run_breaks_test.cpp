@@ -188,5 +188,30 @@ TEST(RunBreaks, AssignmentChecksOnlyTheAssignedVariable) {
   EXPECT_EQ(fx.log, "H 1 -; H 1 2; ");
 }
 
+// The run's own lists: released, they are empty, so that a later run in the
+// same process (a test's or the fuzzer's) starts with no structures of the
+// one before, whose blocks and variables belong to another report.
+TEST(RunBreaks, ReleasedListsAreEmptyForTheNextRun) {
+  Field x("X");
+  for (int run = 0; run < 3; ++run) {
+    BreakControl* q = new_break(start_breaks(), 1, kFile);
+    q->items[0].var = &x.var;
+    Value saved = n(run);
+    q->saved[0] = value_copy_owned(saved, 8);
+    new_break(end_breaks(), 2, kFile);
+    new_break(end_breaks(), 0, kFile);
+    EXPECT_EQ(start_breaks().head, q);
+    EXPECT_EQ(start_breaks().tail, q);
+    EXPECT_EQ(end_breaks().head->next, end_breaks().tail);
+    release_breaks();
+    for (BreakList* l : {&start_breaks(), &end_breaks()}) {
+      EXPECT_EQ(l->head, nullptr);
+      EXPECT_EQ(l->tail, nullptr);
+    }
+  }
+  EXPECT_TRUE(start_breaks().is_start);
+  EXPECT_FALSE(end_breaks().is_start);
+}
+
 }  // namespace
 }  // namespace output_test
