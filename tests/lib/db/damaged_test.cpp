@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "directory_schemas.h"
 #include "lib/db/dbfixture.h"
 
 namespace {
@@ -157,6 +158,23 @@ TEST_F(DamagedDirectoryTest, ScrambledFilesGiveAnEntryOrAnError) {
     }
     EXPECT_EQ(open_count(), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz target reads its directory files under copies of the example
+// schemas; they must make the same dictionaries.
+TEST(DirectorySchemas, TheFuzzTargetsDictionariesAreTheExamples) {
+  auto encoded = [](const std::string& text) {
+    zdb::Schema s;
+    std::string error;
+    EXPECT_TRUE(zdb::parse_schema(text, s, error)) << error;
+    return zdb::encode_dictionary(s.dict);
+  };
+  EXPECT_EQ(encoded(fuzz::kDbaseSchema), encoded(dbtest::example_schema("dbase")));
+  EXPECT_EQ(encoded(fuzz::kLfileSchema), encoded(dbtest::example_schema("lfile")));
 }
 
 }  // namespace
