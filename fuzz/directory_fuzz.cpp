@@ -27,6 +27,7 @@
 #include "d/dtables.h"
 #include "db/db.h"
 #include "directory_schemas.h"
+#include "dx/dxcache.h"
 #include "err/derror.h"
 #include "fuzz_support.h"
 #include "schema.h"
@@ -66,6 +67,10 @@ bool prepare() {
   const std::string& scratch = fuzz::scratch_dir();
   if (mkdir(directory_folder().c_str(), 0700) != 0) return false;
   std::atexit(remove_directory_folder);
+  // Every input brings new files: pages cached from the last input's files
+  // would only be dropped again. Without the caches every lookup reads the
+  // files themselves, and the run stays fast and small.
+  dx::cache_enable(false);
   setenv("TESRA", scratch.c_str(), 1);
   tesradir_reset();
   if (!write_dictionary(directory_folder() + "/dbase.d", fuzz::kDbaseSchema)) return false;
