@@ -27,9 +27,8 @@ const DataBaseEntry* dbfind(const char* name) {
   DataBaseEntry& kept = db::kept_database();
   if (kept.name[0] != '\0' && db::field_equals(kept.name, kDbNameWidth, name)) return &kept;
 
-  DataBaseEntry wanted{};
-  std::memcpy(wanted.name, name, length);
-  DataBaseEntry found = wanted;
+  DataBaseEntry found{};
+  std::memcpy(found.name, name, length);
   int result = db::directory_find("dbase", &found, sizeof found);
   if (result < 0) return nullptr;
   kept = DataBaseEntry{};
