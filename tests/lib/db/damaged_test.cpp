@@ -178,3 +178,45 @@ TEST(DirectorySchemas, TheFuzzTargetsDictionariesAreTheExamples) {
 }
 
 }  // namespace
+
+namespace {
+
+using dbtest::DirectoryTest;
+
+// Each open, read and size query of a lookup fails in turn: the lookup then
+// fails with a numbered error and keeps no half-read entry, and the next
+// lookup, without the fault, finds the entry.
+class DirectoryFaultTest : public DirectoryTest {};
+
+TEST_F(DirectoryFaultTest, EveryFailingFileOperationFailsTheLookupCleanly) {
+  add_sample();
+  for (sys::FileOp op : {sys::FileOp::Open, sys::FileOp::Read, sys::FileOp::Size}) {
+    sys::file_fault_reset();
+    dbreset();
+    ASSERT_NE(dlfind("stock", "orders"), nullptr) << derrmsg();
+    const long calls = sys::file_op_count(op);
+    ASSERT_GT(calls, 0);
+    for (long nth = 1; nth <= calls; ++nth) {
+      sys::file_fault_reset();
+      dbreset();
+      derror();
+      sys::file_fault(op, nth, EIO);
+      const LogicalFileEntry* e = dlfind("stock", "orders");
+      sys::file_fault_reset();
+      if (e != nullptr) {
+        // The failed call was one whose failure the library mends.
+        EXPECT_STREQ(e->path, "orders/current");
+      } else {
+        const int code = derror();
+        EXPECT_GE(code, derr::kFirstCode) << static_cast<int>(op) << " " << nth;
+        EXPECT_LE(code, derr::kLastCode) << static_cast<int>(op) << " " << nth;
+      }
+      EXPECT_EQ(open_count(), 0);
+      const LogicalFileEntry* again = dlfind("stock", "orders");
+      ASSERT_NE(again, nullptr) << derrmsg();
+      EXPECT_STREQ(again->path, "orders/current");
+    }
+  }
+}
+
+}  // namespace
