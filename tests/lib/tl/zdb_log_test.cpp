@@ -44,6 +44,12 @@ class ZdbLog : public LogDir {
     return log_bytes();
   }
 
+  // With ZAR_TLOG_SEED_DIR set, the logs the tests make are also written
+  // there: they are the seeds of the log fuzz target.
+  void keep_seed(const std::string& name, const Bytes& bytes) {
+    if (const char* d = std::getenv("ZAR_TLOG_SEED_DIR")) write_bytes(std::string(d) + "/" + name, bytes);
+  }
+
   std::string out_, err_;
 };
 
@@ -62,6 +68,7 @@ TEST_F(ZdbLog, ListsEveryRecordAndReencodesToTheSameBytes) {
   zdb::Log log;
   std::string error;
   ASSERT_TRUE(zdb::parse_log(bytes.data(), bytes.size(), log, error)) << error;
+  keep_seed("written", bytes);
   EXPECT_EQ(zdb::print_log(log), kListing);
   EXPECT_EQ(zdb::encode_log(log), bytes);
   ASSERT_EQ(zdb("log changes.log"), 0) << err_;
@@ -111,6 +118,11 @@ TEST_F(ZdbLog, DamagedLogsAreRefusedWithOneLine) {
   };
   for (const Damage& c : cases) {
     SCOPED_TRACE(c.name);
+    {
+      std::string n = std::string("damaged-") + c.name;
+      for (char& ch : n) if (ch == ' ') ch = '-';
+      keep_seed(n, c.bytes);
+    }
     zdb::Log log;
     std::string error;
     EXPECT_FALSE(zdb::parse_log(c.bytes.data(), c.bytes.size(), log, error));
