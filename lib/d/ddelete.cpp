@@ -73,7 +73,7 @@ int32_t ddelete(FileControlBlock* file) {
   }
   std::vector<uint8_t> image = file->record_buffer;
   const int64_t log_mark = file->log_flag != 0 ? tlmark() : -1;
-  if (file->log_flag != 0 && tlimage(file, kLogOpDelete, kLogBeforeImage) == 0) return -1;
+  if (file->log_flag != 0 && (log_mark < 0 || tlimage(file, kLogOpDelete, kLogBeforeImage) == 0)) return -1;
   // Undoes the delete: the record and its index entries as they were, and
   // its before image out of the log.
   auto undo = [&] {

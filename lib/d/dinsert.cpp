@@ -135,7 +135,7 @@ int32_t dinsert(const uint8_t* buffer, FileControlBlock* file) {
   int64_t log_mark = -1;
   if (file->log_flag != 0) {
     log_mark = tlmark();
-    if (tlimage(file, kLogOpInsert, kLogAfterImage) == 0) {
+    if (log_mark < 0 || tlimage(file, kLogOpInsert, kLogAfterImage) == 0) {
       (void)dixdel(file);
       relink();
       return -1;

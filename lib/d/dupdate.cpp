@@ -35,7 +35,7 @@ int32_t dupdate(const uint8_t* buffer, FileControlBlock* file) {
   std::vector<uint8_t> old_rec = file->record_buffer;
   const bool logged = file->log_flag != 0;
   const int64_t log_mark = logged ? tlmark() : -1;
-  if (logged && tlimage(file, kLogOpUpdate, kLogBeforeImage) == 0) return -1;
+  if (logged && (log_mark < 0 || tlimage(file, kLogOpUpdate, kLogBeforeImage) == 0)) return -1;
   if (file->highest_index >= 0) {
     size_t klen = 0;
     for (const KeyPart& p : file->key_lists[0]) klen += p.length;

@@ -63,7 +63,8 @@ int tlhead(int record_type);
 int tlsize(int length);
 int tlunlock();
 
-// The log's present length, to give to tlrewind; -1 when no log is open.
+// The log's present length, to give to tlrewind; -1 with 1041 when no log
+// is open or the length cannot be read.
 int64_t tlmark();
 // Cuts the log back to a length tlmark gave, taking out the records of a
 // change that was then undone. Nothing for a mark of -1.

@@ -1,9 +1,11 @@
 // tl_test: what logged inserts, updates, deletes, opens and closes write to
 // the transaction log, byte for byte, and how tlopen and the writers refuse.
+#include <cerrno>
 #include <filesystem>
 
 #include "d/d.h"
 #include "err/derror.h"
+#include "sys/sysfile.h"
 #include "tl/tl.h"
 #include "tlfixture.h"
 
@@ -154,6 +156,37 @@ TEST_F(TlTest, AppendsToALogOthersWroteBefore) {
   Bytes a = record("A00001", 1, "a");
   ASSERT_EQ(dinsert(a.data(), f), 1);
   EXPECT_EQ(log_bytes(), cat({before, run_start(), image(6, 13, 1, 1, a)}));
+}
+
+TEST_F(TlTest, ChangeUndoneAfterItsLogRecordsTakesThemOutAgain) {
+  FileControlBlock* f = open_logged();
+  ASSERT_NE(f, nullptr);
+  Bytes a = record("A00001", 1, "a"), b = record("B00001", 2, "b");
+  ASSERT_EQ(dinsert(a.data(), f), 1);
+  const Bytes logged = log_bytes();
+  // The log's write is the first, the data file's the second (the index
+  // cache writes back).
+  sys::file_fault(sys::FileOp::Write, 2, ENOSPC);
+  EXPECT_EQ(dinsert(b.data(), f), -1);
+  EXPECT_EQ(derror(), derr::kIoError);
+  sys::file_fault_reset();
+  EXPECT_EQ(log_bytes(), logged);
+  ASSERT_EQ(dinsert(b.data(), f), 2) << derrmsg();
+  EXPECT_EQ(log_bytes(), cat({logged, image(6, 13, 1, 2, b)}));
+}
+
+TEST_F(TlTest, RunStartCutOffWithAFailedRecordIsWrittenAgain) {
+  FileControlBlock* f = open_logged();
+  ASSERT_NE(f, nullptr);
+  Bytes a = record("A00001", 1, "a");
+  sys::file_fault(sys::FileOp::Sync, 1, EIO);
+  EXPECT_EQ(dinsert(a.data(), f), -1);
+  EXPECT_EQ(derror(), derr::kLogWriteError);
+  EXPECT_STREQ(derrmsg(), "transaction log file write error [Input/output error]");
+  sys::file_fault_reset();
+  EXPECT_EQ(log_bytes(), Bytes{});
+  ASSERT_EQ(dinsert(a.data(), f), 1) << derrmsg();
+  EXPECT_EQ(log_bytes(), cat({kMagic, run_start(), image(6, 13, 1, 1, a)}));
 }
 
 }  // namespace
