@@ -92,23 +92,29 @@ TEST_F(TlTest, MissingLogIsNotCreated) {
 }
 
 TEST_F(TlTest, ChangeWithoutAnOpenLogFailsWith1041AndChangesNothing) {
-  std::string p = make_file("stock", kIndexedSchema);
-  FileControlBlock* f = dopen(p.c_str(), "u");
-  ASSERT_NE(f, nullptr);
-  f->log_flag = 1;
-  Bytes a = record("A00001", 1, "a");
-  EXPECT_EQ(dinsert(a.data(), f), -1);
-  EXPECT_EQ(derror(), derr::kLogSeekError);
-  EXPECT_STREQ(derrmsg(), "transaction log file seek error [Bad file descriptor]");
-  EXPECT_EQ(tlfile(f, kLogFileOpened), 0);
-  EXPECT_EQ(derror(), derr::kLogSeekError);
-  ASSERT_EQ(dclose(f), 1);
-  EXPECT_EQ(std::filesystem::file_size(p), 0u);
-  f = dopen(p.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(dnrec(f), 0);
-  Bytes k = record("A00001", 0, "");
-  EXPECT_EQ(dfindk(k.data(), f), -1);  // no index entry left behind
+  // The reuse file gets its (empty) control record before the log is
+  // written: it holds no record and no chain.
+  for (const char* schema : {kIndexedSchema, kSequentialSchema}) {
+    SCOPED_TRACE(schema);
+    std::string p = make_file("stock", schema);
+    FileControlBlock* f = dopen(p.c_str(), "u");
+    ASSERT_NE(f, nullptr);
+    f->log_flag = 1;
+    Bytes a = record("A00001", 1, "a");
+    EXPECT_EQ(dinsert(a.data(), f), -1);
+    EXPECT_EQ(derror(), derr::kLogSeekError);
+    EXPECT_STREQ(derrmsg(), "transaction log file seek error [Bad file descriptor]");
+    EXPECT_EQ(tlfile(f, kLogFileOpened), 0);
+    EXPECT_EQ(derror(), derr::kLogSeekError);
+    ASSERT_EQ(dclose(f), 1);
+    f = dopen(p.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(dnrec(f), 0);
+    Bytes k = record("A00001", 0, "");
+    EXPECT_EQ(dfindk(k.data(), f), -1);  // no index entry left behind
+    EXPECT_EQ(derror(), derr::kNotFound);
+    ASSERT_EQ(dclose(f), 1);
+  }
 }
 
 TEST_F(TlTest, UpdateRefusedForAKeyChangeLogsOnlyTheBeforeImage) {
