@@ -136,6 +136,9 @@ TEST_P(TlFault, FailedLogWritesFailTheChangeAndLeaveDataAndLogSound) {
   EXPECT_GE(log_failures, 12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, TlFault, ::testing::Values(kIndexedSchema, kSequentialSchema));
+INSTANTIATE_TEST_SUITE_P(Files, TlFault, ::testing::Values(kIndexedSchema, kSequentialSchema),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                           return std::string(p.param == kIndexedSchema ? "indexed" : "sequential_reuse");
+                         });
 
 }  // namespace
