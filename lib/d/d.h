@@ -118,6 +118,9 @@ struct FileControlBlock {
   uint8_t log_flag = 0;             // changes are logged; set only by dlopen
   std::string database_name;        // only when opened by logical name
   std::string logical_name;         // only when opened by logical name
+  uint32_t log_identity = 0;        // tells this file's log records apart
+                                    // from other files' in this run; 0
+                                    // until its first log record
 };
 
 // True when the file has an index file: access method indexed, or at least

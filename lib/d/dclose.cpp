@@ -5,11 +5,14 @@
 #include "d/d.h"
 #include "d/dtables.h"
 #include "dx/dxcache.h"
+#include "tl/tl.h"
 
 int dclose(FileControlBlock* file) {
   if (dcheck(file, 0) == 0) return -1;
-  // A logged file (log_flag) would write its file-closed record here, once
-  // the transaction log exists; its result would be ignored.
+  // A logged file opened for writing ends its part of the log with the
+  // file-closed record; a failure to write it does not stop the close.
+  if (file->log_flag != 0 && (file->access_mode & (kAccessWrite | kAccessUpdate | kAccessAppend)) != 0)
+    (void)tlimage(file, kLogOpClose, kLogFileClosed);
   // Index blocks the cache holds changed go out now, so that a failure to
   // write them is this close's failure rather than lost at process exit.
   bool failed = false;

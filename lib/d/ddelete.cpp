@@ -3,10 +3,13 @@
 // run stopped), or -1 with the error recorded. The current-record flag is
 // cleared.
 //
-// Order: the index entries go first, then the record is marked deleted
+// Order: a logged file's before image goes to the transaction log (a
+// failed log write fails the delete with nothing changed), the index
+// entries go next, then the record is marked deleted
 // (and, with the reuse flag, linked into the chain of deleted records
 // through the control record). Should marking the record fail, its index
-// entries are put back, so the record stays whole and findable.
+// entries are put back, so the record stays whole and findable, and the
+// before image is cut off the log again.
 #include <cstring>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "dx/dx.h"
 #include "dx/dxnode.h"
 #include "err/derror.h"
+#include "tl/tl.h"
 
 namespace {
 
@@ -68,31 +72,42 @@ int32_t ddelete(FileControlBlock* file) {
     return -1;
   }
   std::vector<uint8_t> image = file->record_buffer;
-  if (dixdel(file) == 0) return -1;
+  const int64_t log_mark = file->log_flag != 0 ? tlmark() : -1;
+  if (file->log_flag != 0 && (log_mark < 0 || tlimage(file, kLogOpDelete, kLogBeforeImage) == 0)) return -1;
+  // Undoes the delete: the record and its index entries as they were, and
+  // its before image out of the log.
+  auto undo = [&] {
+    restore(file, r, image);
+    tlrewind(log_mark);
+  };
+  if (dixdel(file) == 0) {
+    tlrewind(log_mark);
+    return -1;
+  }
   clear(file);
   bool chain = (file->flags & kFlagReuse) != 0 && file->data_offset + 4u <= file->record_length &&
                (file->access_method == kSequential || file->access_method == kIndexed);
   if (chain) {
     if (dread(file, 0) == 0) {
-      restore(file, r, image);
+      undo();
       return -1;
     }
     file->record_buffer[0] = kStatusDeleted;
     if (dwrite(file, r) == 0) {
-      restore(file, r, image);
+      undo();
       return -1;
     }
     clear(file);
     dx::put32(file->record_buffer.data() + file->data_offset, r);
     file->record_buffer[0] = kStatusActive;
     if (dwrite(file, 0) == 0) {
-      restore(file, r, image);
+      undo();
       return -1;
     }
   } else {
     file->record_buffer[0] = kStatusDeleted;
     if (dwrite(file, r) == 0) {
-      restore(file, r, image);
+      undo();
       return -1;
     }
   }

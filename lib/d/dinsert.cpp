@@ -3,10 +3,14 @@
 //
 // Order of writes, so that no failure part-way loses or half-writes a
 // record: (1) a slot taken from the reuse chain is unlinked in the control
-// record; (2) the record's entries go into every index; (3) the record is
+// record; (2) the record's entries go into every index; (3) for a logged
+// file, the after image goes to the transaction log; (4) the record is
 // written. A failure at (2) removes the entries made so far and relinks
-// the slot; a failure at (3) puts back what the slot held (or cuts the file
-// back to its old length), removes all the entries and relinks the slot.
+// the slot; a failure at (3) removes all the entries and relinks the slot,
+// so the data file and its indexes are as they were; a failure at (4) puts
+// back what the slot held (or cuts the file back to its old length),
+// removes all the entries, relinks the slot and cuts the after image off
+// the log again.
 // Should an undo itself fail (the disk refusing every write), what remains
 // is index entries for a record that is not active, which `zdb check`
 // reports and `zdb reindex` repairs; a record is never lost.
@@ -20,6 +24,7 @@
 #include "dx/dxcache.h"
 #include "err/derror.h"
 #include "sys/sysfile.h"
+#include "tl/tl.h"
 
 namespace {
 
@@ -126,6 +131,16 @@ int32_t dinsert(const uint8_t* buffer, FileControlBlock* file) {
     return -1;
   }
   file->record_buffer[0] = kStatusActive;
+  file->current_record = n;
+  int64_t log_mark = -1;
+  if (file->log_flag != 0) {
+    log_mark = tlmark();
+    if (log_mark < 0 || tlimage(file, kLogOpInsert, kLogAfterImage) == 0) {
+      (void)dixdel(file);
+      relink();
+      return -1;
+    }
+  }
   // A copy of the new record, kept across calls (the library is used from
   // one thread) so that an insert allocates nothing.
   static std::vector<uint8_t> image;
@@ -135,6 +150,7 @@ int32_t dinsert(const uint8_t* buffer, FileControlBlock* file) {
     std::memcpy(file->record_buffer.data(), image.data(), image.size());
     (void)dixdel(file);
     relink();
+    tlrewind(log_mark);
     file->current_record = n;
     return -1;
   }

@@ -23,6 +23,7 @@ int load_command(int argc, char** argv);
 int dump_command(int argc, char** argv);
 int check_command(int argc, char** argv);
 int reindex_command(int argc, char** argv);
+int log_command(int argc, char** argv);
 
 // Prints "zdb: " and the text on the error output.
 void complain(const std::string& text);

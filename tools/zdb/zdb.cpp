@@ -17,6 +17,7 @@ const Command kCommands[] = {
     {"dump", dump_command, "N", "write the active records of N as CSV"},
     {"check", check_command, "N", "verify N, its indexes and their agreement; status 1 if damaged"},
     {"reindex", reindex_command, "N", "make the index file of N anew from the data file"},
+    {"log", log_command, "FILE", "list the records of a transaction log; status 1 if damaged"},
 };
 
 void usage() {
