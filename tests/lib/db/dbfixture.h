@@ -3,7 +3,7 @@
 // the logical file directory, made from the example schemas through the
 // library's own record routines; the test runs with that directory as its
 // working directory, DBASE unset, and the directory routines' kept state
-// forgotten.
+// forgotten, the transaction log's too.
 #pragma once
 
 #include <unistd.h>
@@ -25,6 +25,7 @@
 #include "err/derror.h"
 #include "schema.h"
 #include "sys/sysfile.h"
+#include "tl/tl.h"
 
 namespace dbtest {
 
@@ -95,6 +96,7 @@ class DirectoryTest : public ::testing::Test {
     unsetenv("DBASE");
     tesradir_reset();
     dbreset();
+    tlreset();
     sys::file_fault_reset();
     create_file(dbase_path(), example_schema("dbase"));
     create_file(lfile_path(), example_schema("lfile"));
@@ -107,6 +109,7 @@ class DirectoryTest : public ::testing::Test {
     unsetenv("TESRA");
     tesradir_reset();
     dbreset();
+    tlreset();
     derror();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
