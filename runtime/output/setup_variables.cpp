@@ -53,8 +53,8 @@ void free_block(SlotBlock& b) {
   b = SlotBlock{};
 }
 
-// n slots, after room for lone bytes of list (a multiple of 8, so that the
-// slots' payloads stay where a leak check looks for references).
+// A block of n slots (at least one) that starts with lone_bytes of room for
+// the list of lone slots (a multiple of the pointer size).
 Value* new_slots(SlotBlock& b, int n, size_t lone_bytes = 0) {
   free_block(b);
   const size_t count = static_cast<size_t>(n > 0 ? n : 1);
