@@ -3,6 +3,7 @@
 
 #include "eval/value_stack.h"
 #include "output/breaks.h"
+#include "output/report_output.h"
 #include "output/setup_variables.h"
 #include "runtime.h"
 #include "values/scratch_text.h"
@@ -13,4 +14,5 @@ void release_run(Runtime& rt) {
   clear_value_stack();
   set_candidate_mode(false);
   scratch_reset();
+  report_pager_forget();  // its page events point at the slots just freed
 }

@@ -6,7 +6,9 @@
 struct Runtime;
 
 // The variables' slots with their texts and stores, the break lists with
-// their copies, the expression stack, candidate-record mode and ScratchText.
+// their copies, the expression stack, candidate-record mode, ScratchText and
+// the pager's hold on the run (output still buffered is dropped: the normal
+// end has flushed it).
 // Safe after a normal end, after a fatal error that came back through the
 // exit seam, and for a run that was never set up. The loaded image stays
 // with the Runtime object (its destructor frees it).
