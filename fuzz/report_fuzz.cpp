@@ -3,7 +3,9 @@
 // bound on the statements run so that a report that loops for ever ends.
 // A fatal error of the run comes back here through the exit seam instead of
 // ending the process. The run works in a scratch directory and writes its
-// report output to /dev/null.
+// report output to /dev/null. Promise: a run gives back every block it took
+// (release_run), whether it ended normally or by a fatal error, so the leak
+// checker finds nothing after any input.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "output/breaks.h"
 #include "output/report_output.h"
 #include "output/setup_variables.h"
+#include "release_run.h"
 #include "runtime.h"
 #include "setup_report.h"
 #include "finish_report.h"
@@ -88,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     set_statement_limit(-1);
     set_cleanup_runtime(nullptr);
-    release_report_variables(*rt);  // the next input needs the memory back
+    release_run(*rt);  // every block the run took: the leak check sees each input on its own
     if (fchdir(home_dir) != 0) fuzz::finding("cannot return to the starting directory");
   }
   report_pager_forget();

@@ -4,8 +4,7 @@
 # fuzz/regress/<target>. Builds the clang fuzz build first when needed
 # (ZAR_FUZZ_BUILD, default build-fuzz). Any crash, leak, hang (over 2
 # seconds on one input), sanitizer report or broken target promise fails the
-# run (leaks: every target but report_fuzz, see below); the failing input
-# is left in the build's artifacts/ folder.
+# run; the failing input is left in the build's artifacts/ folder.
 #   tests/fuzz.sh SECONDS [TARGET...]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -56,14 +55,7 @@ run_target() {
   mkdir -p "$work"
   [[ -d fuzz/corpus/$t ]] && cp -n fuzz/corpus/"$t"/* "$work"/ 2>/dev/null
   : >"$log"
-  # The report runtime keeps what a run allocates until the process ends
-  # (zar runs one report per process); in-process runs of many reports
-  # would count that as leaks, so leak checking is off for that target.
   local extra=() asan=$ASAN_OPTIONS
-  if [[ $t == report_fuzz ]]; then
-    extra=(-detect_leaks=0)
-    asan="$ASAN_OPTIONS:detect_leaks=0"  # nor at the process's end
-  fi
   if [[ -d fuzz/regress/$t ]] && compgen -G "fuzz/regress/$t/*" >/dev/null; then
     if ! ASAN_OPTIONS=$asan "$bin" "${extra[@]}" -timeout=2 -rss_limit_mb=2048 fuzz/regress/"$t"/* >>"$log" 2>&1; then
       echo "FAIL $t: a regression input fails (see $log)"

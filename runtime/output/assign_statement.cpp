@@ -10,6 +10,7 @@
 #include "opcodes.h"
 #include "output/breaks.h"
 #include "output/operand_value.h"
+#include "output/setup_variables.h"
 #include "output/totals.h"
 #include "runtime.h"
 #include "statements/statements.h"
@@ -21,17 +22,21 @@
 namespace {
 
 // slot := x; a string is copied into a heap block the slot owns.
+// The new text is made before the old one goes, so that a failed allocation
+// (a fatal error) leaves the slot holding a live text for the release.
 void store_whole(Value& slot, const Value& x) {
-  if (is_text_type(slot.type) && (slot.flags & kValueOwned)) values_free(value_text(slot));
+  char* old = is_text_type(slot.type) && (slot.flags & kValueOwned) ? value_text(slot) : nullptr;
   if (x.type == ValueType::String) {
     const char* t = value_text(x);
     const size_t n = t ? std::strlen(t) : 0;
     char* copy = static_cast<char*>(guarded_alloc(n + 1, "new string value"));
     if (n) std::memcpy(copy, t, n);
+    values_free(old);
     slot.type = ValueType::String;
     slot.flags = kValueOwned;
     value_set_text(slot, copy);
   } else {
+    values_free(old);
     slot.type = x.type;
     slot.flags &= static_cast<uint16_t>(~kValueOwned);
     value_copy_payload(slot, x);
@@ -51,8 +56,9 @@ void copy_store(VarSymbol& v) {
     char** src = static_cast<char**>(from);
     char** dst = static_cast<char**>(to);
     for (int i = 0; i < v.elements; ++i) {
+      char* copy = src[i] ? value_string_new(src[i], std::strlen(src[i])) : nullptr;
       if (dst[i] && (prev.flags & kValueOwned)) values_free(dst[i]);
-      dst[i] = src[i] ? value_string_new(src[i], std::strlen(src[i])) : nullptr;
+      dst[i] = copy;
     }
   } else if (v.length > 0) {
     std::memcpy(to, from, static_cast<size_t>(v.length));
@@ -77,7 +83,7 @@ void assign_statement(Runtime& rt, int16_t opcode) {
     }
     if (v.other_value == nullptr) {
       // A parameter or special variable has one slot and no breaks.
-      if (v.value == nullptr) v.value = value_structure_new();
+      if (v.value == nullptr) v.value = new_lone_slot(rt);
       store_whole(*v.value, x);
       scratch_reset();
       return;

@@ -50,9 +50,12 @@ void release_saved(BreakControl& q) {
   }
 }
 
+// The old copy's place is emptied before the new copy is made: a failed
+// allocation (a fatal error) leaves no freed copy in the list.
 void save_values(BreakControl& q, const BreakList& list) {
   for (int i = 0; i < q.count; ++i) {
     value_release(q.saved[i]);
+    q.saved[i] = nullptr;
     q.saved[i] = incoming_copy(list, q.items[i]);
   }
 }

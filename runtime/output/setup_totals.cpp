@@ -3,14 +3,15 @@
 // of sums with one 8-byte element per element of the summed array.
 #include "guarded_alloc.h"
 #include "messages.h"
+#include "output/setup_variables.h"
 #include "output/totals.h"
 #include "runtime.h"
 #include "values/value_heap.h"
 
 namespace {
 
-void zero_slot(Value*& slot, int16_t type) {
-  if (slot == nullptr) slot = value_structure_new();
+void zero_slot(Runtime& rt, Value*& slot, int16_t type) {
+  if (slot == nullptr) slot = new_lone_slot(rt);
   *slot = number_value(type, 0.0);
 }
 
@@ -23,8 +24,8 @@ int setup_totals(Runtime& rt) {
     if (t.file != rt.var_file || t.total < 0 || t.total >= rt.image.var_count) continue;
     const VarSymbol& s = rt.image.vars[t.total];
     t.type = s.type == ValueType::Money ? ValueType::Money : ValueType::Real;
-    zero_slot(t.value, t.type);
-    zero_slot(t.other_value, t.type);
+    zero_slot(rt, t.value, t.type);
+    zero_slot(rt, t.other_value, t.type);
     if (s.elements > 1 && t.total_subscript < 0) {
       t.flags |= kVarArray;
       t.elements = s.elements;

@@ -2,6 +2,7 @@
 // report variables.
 #include "output/setup_variables.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "output/breaks.h"
 #include "output/totals.h"
 #include "runtime.h"
+#include "values/value_heap.h"
 
 namespace {
 
@@ -23,10 +25,22 @@ void for_each_in_chain(Runtime& rt, int file, F f) {
     f(rt.image.vars[i]);
 }
 
-// The slots live until the process ends; they are taken from blocks that
-// these roots keep reachable.
-Value* g_parameter_slots = nullptr;
-Value* g_variable_slots = nullptr;
+// The slots of the chains come from two blocks, one per chain; a slot made
+// later for a variable off its file's chain (a damaged report's, reached by
+// an assignment or a total) is a value structure of its own, listed here so
+// that the release finds it. The list's room is taken with the variables'
+// block: a run makes at most two such slots per variable.
+struct SlotBlock {
+  void* base = nullptr;    // the allocated block
+  Value* slots = nullptr;  // its slots
+  int count = 0;
+};
+SlotBlock g_parameter_slots;
+SlotBlock g_variable_slots;
+Value** g_lone_slots = nullptr;  // inside the variables' block, or a block of its own
+bool g_lone_own_block = false;
+int g_lone_count = 0;
+int g_lone_room = 0;
 
 int chain_length(Runtime& rt, int file) {
   int n = 0;
@@ -34,10 +48,50 @@ int chain_length(Runtime& rt, int file) {
   return n;
 }
 
-Value* new_slots(Value*& root, int n) {
-  std::free(root);
-  root = static_cast<Value*>(guarded_alloc(static_cast<size_t>(n > 0 ? n : 1) * sizeof(Value), "value structure"));
-  return root;
+void free_block(SlotBlock& b) {
+  std::free(b.base);
+  b = SlotBlock{};
+}
+
+// A block of n slots (at least one) that starts with lone_bytes of room for
+// the list of lone slots (a multiple of the pointer size).
+Value* new_slots(SlotBlock& b, int n, size_t lone_bytes = 0) {
+  free_block(b);
+  const size_t count = static_cast<size_t>(n > 0 ? n : 1);
+  b.base = guarded_alloc(lone_bytes + count * sizeof(Value), "value structure");
+  b.slots = reinterpret_cast<Value*>(static_cast<char*>(b.base) + lone_bytes);
+  b.count = static_cast<int>(count);
+  return b.slots;
+}
+
+bool in_block(const SlotBlock& b, const Value* p) {
+  return b.slots != nullptr && p >= b.slots && p < b.slots + b.count;
+}
+
+void forget_lone_slots() {
+  if (g_lone_own_block) std::free(g_lone_slots);
+  g_lone_slots = nullptr;
+  g_lone_own_block = false;
+  g_lone_count = g_lone_room = 0;
+}
+
+// The list into a block of its own, with room for more.
+void move_lone_list() {
+  const int room = g_lone_room > 0 ? 2 * g_lone_room : 16;
+  auto* list = static_cast<Value**>(guarded_alloc(static_cast<size_t>(room) * sizeof(Value*), "value structure"));
+  if (g_lone_count > 0) std::memcpy(list, g_lone_slots, static_cast<size_t>(g_lone_count) * sizeof(Value*));
+  if (g_lone_own_block) std::free(g_lone_slots);
+  g_lone_slots = list;
+  g_lone_own_block = true;
+  g_lone_room = room;
+}
+
+// A slot the release gives back: one of the blocks' or a listed structure
+// (the list is sorted by then). Slots a caller put in place (a test's) stay.
+bool run_owns(const Value* p) {
+  if (p == nullptr) return false;
+  if (in_block(g_parameter_slots, p) || in_block(g_variable_slots, p)) return true;
+  return std::binary_search(g_lone_slots, g_lone_slots + g_lone_count, p);
 }
 
 // Owned texts and array stores of one slot.
@@ -115,25 +169,45 @@ void setup_special_variables(Runtime& rt) {
   });
 }
 
+Value* new_lone_slot(Runtime& rt) {
+  adopt_run(rt);
+  // No room taken at set-up: a test that runs statements without one.
+  if (g_lone_count == g_lone_room) move_lone_list();
+  Value* slot = value_structure_new();
+  g_lone_slots[g_lone_count++] = slot;
+  return slot;
+}
+
 void release_report_variables(Runtime& rt) {
   if (g_run != &rt) return;
   release_breaks();
+  std::sort(g_lone_slots, g_lone_slots + g_lone_count);
   for (int i = 0; i < rt.image.var_count; ++i) {
     VarSymbol& v = rt.image.vars[i];
-    if (v.file != rt.var_file && v.file != rt.parm_file) continue;
-    release_slot(v, v.value);
-    release_slot(v, v.other_value);
-    v.value = v.other_value = nullptr;
+    for (Value** slot : {&v.value, &v.other_value}) {
+      if (!run_owns(*slot)) continue;
+      release_slot(v, *slot);
+      *slot = nullptr;
+    }
   }
-  std::free(g_parameter_slots);
-  std::free(g_variable_slots);
-  g_parameter_slots = g_variable_slots = nullptr;
+  for (int i = 0; i < g_lone_count; ++i) value_release(g_lone_slots[i]);
+  forget_lone_slots();
+  free_block(g_parameter_slots);
+  free_block(g_variable_slots);
   g_run = nullptr;
 }
 
 int setup_report_variables(Runtime& rt) {
   adopt_run(rt);
-  Value* slot = new_slots(g_variable_slots, 2 * chain_length(rt, rt.var_file));
+  // Room for the list of lone slots, two per variable, with the slots.
+  const int room = 2 * (rt.image.var_count > 0 ? rt.image.var_count : 0);
+  const size_t room_bytes = static_cast<size_t>(room) * sizeof(Value*);
+  if (g_lone_count > 0 && !g_lone_own_block) move_lone_list();  // it lives in the block that goes
+  Value* slot = new_slots(g_variable_slots, 2 * chain_length(rt, rt.var_file), room_bytes);
+  if (g_lone_count == 0 && !g_lone_own_block) {
+    g_lone_slots = static_cast<Value**>(g_variable_slots.base);
+    g_lone_room = room;
+  }
   for_each_in_chain(rt, rt.var_file, [&](VarSymbol& v) {
     if (v.value == nullptr) v.value = slot++;
     if (v.other_value == nullptr) v.other_value = slot++;
