@@ -4,13 +4,17 @@
 // damage that `zdb reindex` repairs without touching a record (the dump
 // before and after is the same) and after which the check passes. No
 // record of a load that finished is lost, and every record present is
-// exactly one of the loaded rows. Fixed seed; the kill moments spread over
-// the measured length of a whole load.
+// exactly one of the loaded rows. Fixed seed; the kill moments are points
+// of the load's progress (sizes of the growing data file, spread from
+// before its first record to a little past its end), so that they cut
+// loads short however fast or loaded the machine is.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <sstream>
@@ -66,20 +70,36 @@ std::set<std::string> lines_of(const std::string& text) {
 
 std::string zdb() { return built("tools/zdb/zdb"); }
 
+// True once the process has ended; it stays waitable for finish.
+bool ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// The size of a file, 0 while it does not exist.
+uintmax_t size_of(const std::string& path) {
+  std::error_code ec;
+  uintmax_t n = std::filesystem::file_size(path, ec);
+  return ec ? 0 : n;
+}
+
 TEST(CrashLoad, KilledLoadsLoseNothingAndLeaveOnlyWhatReindexRepairs) {
   ScratchDir dir;
   dir.write("s.schema", kSchema);
   dir.write("base.csv", rows(-1, kBase));
   const std::set<std::string> base = lines_of(rows(-1, kBase));
 
-  // How long a whole load takes, on a file of its own.
-  ASSERT_EQ(reliability::run(dir, zdb(), {"create", "s.schema", "timing"}).status, 0);
+  // How much a whole load adds to the data file, and how long it takes, on
+  // a file of its own.
+  ASSERT_EQ(reliability::run(dir, zdb(), {"create", "s.schema", "whole"}).status, 0);
   dir.write("load.csv", rows(0));
   auto t0 = std::chrono::steady_clock::now();
-  Result timing = reliability::run(dir, zdb(), {"load", "timing", "load.csv"});
+  Result whole_load = reliability::run(dir, zdb(), {"load", "whole", "load.csv"});
   auto whole = std::chrono::steady_clock::now() - t0;
-  ASSERT_EQ(timing.status, 0) << timing.err;
+  ASSERT_EQ(whole_load.status, 0) << whole_load.err;
   const long whole_us = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+  const uintmax_t whole_bytes = size_of(dir.file("whole"));
+  ASSERT_GT(whole_bytes, 0u);
   const std::set<std::string> loaded = lines_of(rows(0));
 
   std::mt19937 rng(20261222);
@@ -88,11 +108,14 @@ TEST(CrashLoad, KilledLoadsLoseNothingAndLeaveOnlyWhatReindexRepairs) {
     ASSERT_EQ(reliability::run(dir, zdb(), {"create", "--replace", "s.schema", "db"}).status, 0);
     ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "base.csv"}).status, 0);
 
-    // A moment from the start of the process to a little past the end of
-    // a whole load.
-    const long delay_us = static_cast<long>(rng() % static_cast<unsigned>(whole_us + whole_us / 10 + 1));
+    // A moment of the load's progress, from before its first record to a
+    // little past its end: the load is killed once the data file has grown
+    // by that many bytes (a load that ends first is a finished load).
+    const uintmax_t start_bytes = size_of(dir.file("db"));
+    const uintmax_t grown = rng() % (whole_bytes + whole_bytes / 10 + 1);
     reliability::Started s = reliability::start(dir, zdb(), {"load", "db", "load.csv"});
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+    while (!ended(s.pid) && size_of(dir.file("db")) < start_bytes + grown)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
     kill(s.pid, SIGKILL);
     Result load = reliability::finish(dir, s);
     std::set<std::string> kept = base;
