@@ -1,10 +1,6 @@
 // tllock: starts a record at the end of the log; an empty log gets its
 // first two words. Returns 1, or 0 with 1041 when the end cannot be found
 // (also when no log is open).
-#include <cerrno>
-
-#include "err/derror.h"
-#include "sys/sysfile.h"
 #include "tl/tl.h"
 #include "tl/tlformat.h"
 #include "tl/tlstate.h"
@@ -14,15 +10,8 @@ int tllock() {
   s.pending.clear();
   s.run_start_pending = false;
   s.start = -1;
-  if (s.handle < 0) {
-    dseterr(derr::kLogSeekError, nullptr, EBADF);
-    return 0;
-  }
-  int64_t end = sys::file_size(s.handle);
-  if (end < 0) {
-    dseterr(derr::kLogSeekError, nullptr, errno);
-    return 0;
-  }
+  int64_t end = tlmark();
+  if (end < 0) return 0;
   s.start = end;
   if (end == 0) {
     uint8_t magic[tlf::kMagicBytes];
