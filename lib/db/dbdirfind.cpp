@@ -28,9 +28,7 @@ int directory_find(const char* file, void* entry, size_t entry_size) {
   int32_t r = dfindk(static_cast<uint8_t*>(entry), f);
   // The directory was only read; a failing close loses nothing and must not
   // replace what the lookup left in the error record.
-  ErrorRecord saved = derrsave();
-  dclose(f);
-  derrrestore(saved);
+  db::close_keeping_error(f);
   return r >= 0 ? 1 : 0;
 }
 

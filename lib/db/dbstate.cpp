@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "d/d.h"
+#include "err/derror.h"
+
 namespace db {
 
 DataBaseEntry& current_database() {
@@ -36,6 +39,12 @@ void field_text(const char* field, size_t width, char* out) {
   size_t n = strnlen(field, width);
   std::memcpy(out, field, n);
   out[n] = '\0';
+}
+
+void close_keeping_error(FileControlBlock* file) {
+  const ErrorRecord saved = derrsave();
+  dclose(file);
+  derrrestore(saved);
 }
 
 }  // namespace db

@@ -9,6 +9,8 @@
 
 #include "db/db.h"
 
+struct FileControlBlock;
+
 namespace db {
 
 // The current data base (first byte zero until dbopen sets it), the last
@@ -27,6 +29,11 @@ bool field_terminated(const char* field, size_t width);
 // Copies the text of a stored field of width bytes (at most width
 // characters, stopping at a zero) into out, which holds width + 1 bytes.
 void field_text(const char* field, size_t width, char* out);
+
+// Closes a file that was only read, or whose open by logical name failed,
+// keeping in the error record what was there before the close: a failing
+// close then cannot replace the error that matters to the caller.
+void close_keeping_error(FileControlBlock* file);
 
 // Looks up the entry whose key the caller has put into entry in the
 // directory file `file` ("dbase" or "lfile", below tesradir of "dbase").

@@ -27,9 +27,7 @@ bool file_exists(const std::string& path) {
 // Closes a file whose logical open failed, keeping the error that made it
 // fail.
 FileControlBlock* give_up(FileControlBlock* file) {
-  ErrorRecord saved = derrsave();
-  dclose(file);
-  derrrestore(saved);
+  db::close_keeping_error(file);
   return nullptr;
 }
 
