@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "memory_guard.h"
 
 namespace zdb {
 namespace {
@@ -29,9 +30,7 @@ void usage() {
 
 void complain(const std::string& text) { std::fprintf(stderr, "zdb: %s\n", text.c_str()); }
 
-}  // namespace zdb
-
-int main(int argc, char** argv) {
+int zdb_main(int argc, char** argv) {
   if (argc >= 2) {
     for (const zdb::Command& c : zdb::kCommands)
       if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
@@ -40,3 +39,7 @@ int main(int argc, char** argv) {
   zdb::usage();
   return 1;
 }
+
+}  // namespace zdb
+
+int main(int argc, char** argv) { return tools::run_guarded("zdb", zdb::zdb_main, argc, argv); }
