@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "sys/stdhandles.h"
 #include "zasm.h"
 
 namespace {
@@ -27,6 +28,7 @@ bool read_file(const char* path, std::string* data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (sys::keep_standard_handles() != 0) return 1;
   if (argc == 3 && std::strcmp(argv[1], "-d") == 0) {
     std::string data;
     if (!read_file(argv[2], &data)) {
@@ -39,7 +41,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zasm: %s\n", error.c_str());
       return 1;
     }
-    std::fputs(text.c_str(), stdout);
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "zasm: cannot write the listing\n");
+      return 1;
+    }
     return 0;
   }
   const char* output = nullptr;
