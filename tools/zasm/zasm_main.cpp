@@ -12,8 +12,12 @@
 #include <sstream>
 #include <string>
 
+<<<<<<< HEAD
 #include "memory_guard.h"
 #include "sys/syswrite.h"
+=======
+#include "sys/stdhandles.h"
+>>>>>>> main
 #include "zasm.h"
 
 namespace {
@@ -43,7 +47,12 @@ bool write_output(const char* path, const std::vector<uint8_t>& bytes) {
   return ok;
 }
 
+<<<<<<< HEAD
 int zasm_main(int argc, char** argv) {
+=======
+int main(int argc, char** argv) {
+  if (sys::keep_standard_handles() != 0) return 1;
+>>>>>>> main
   if (argc == 3 && std::strcmp(argv[1], "-d") == 0) {
     std::string data;
     if (!read_file(argv[2], &data)) {
@@ -56,7 +65,10 @@ int zasm_main(int argc, char** argv) {
       std::fprintf(stderr, "zasm: %s\n", error.c_str());
       return 1;
     }
-    std::fputs(text.c_str(), stdout);
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "zasm: cannot write the listing\n");
+      return 1;
+    }
     return 0;
   }
   const char* output = nullptr;
