@@ -12,12 +12,9 @@
 #include <sstream>
 #include <string>
 
-<<<<<<< HEAD
 #include "memory_guard.h"
-#include "sys/syswrite.h"
-=======
 #include "sys/stdhandles.h"
->>>>>>> main
+#include "sys/syswrite.h"
 #include "zasm.h"
 
 namespace {
@@ -47,12 +44,8 @@ bool write_output(const char* path, const std::vector<uint8_t>& bytes) {
   return ok;
 }
 
-<<<<<<< HEAD
 int zasm_main(int argc, char** argv) {
-=======
-int main(int argc, char** argv) {
   if (sys::keep_standard_handles() != 0) return 1;
->>>>>>> main
   if (argc == 3 && std::strcmp(argv[1], "-d") == 0) {
     std::string data;
     if (!read_file(argv[2], &data)) {
