@@ -132,7 +132,8 @@ TEST(PagerRandom, AnySettingsEndTheRun) {
     // Maxpages in the middle of a text.
     const std::string h = heading;
     const int width = set.pagewidth < 1 ? 1 : set.pagewidth;
-    const int heading_lines = h == "H\nH\n" ? 2 : h.size() > static_cast<size_t>(width) ? static_cast<int>(h.size()) / width + 1 : 0;
+    const int long_heading = static_cast<int>(h.size()) > width ? static_cast<int>(h.size()) / width + 1 : 0;
+    const int heading_lines = h == "H\nH\n" ? 2 : long_heading;
     const bool heading_ends_page = set.lastline >= set.firstline && heading_lines > set.lastline - set.firstline;
     if (footing.back() == '\n' && set.firstline >= 1 && !heading_ends_page &&
         (set.maxpages < 0 || f.pager.state.pages_done <= set.maxpages)) {
