@@ -5,6 +5,8 @@
 #include <string>
 
 #include "commands.h"
+#include "memory_guard.h"
+#include "sys/stdhandles.h"
 
 namespace zdb {
 namespace {
@@ -33,14 +35,28 @@ void usage() {
 
 void complain(const std::string& text) { std::fprintf(stderr, "zdb: %s\n", text.c_str()); }
 
-}  // namespace zdb
-
-int main(int argc, char** argv) {
+int zdb_main(int argc, char** argv) {
+  // Before any file is opened: no data, index or log file may get a
+  // standard handle's number.
+  if (sys::keep_standard_handles() != 0) return 1;
   if (argc >= 2) {
     for (const zdb::Command& c : zdb::kCommands)
-      if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+      if (std::strcmp(argv[1], c.name) == 0) {
+        int status = c.run(argc - 1, argv + 1);
+        // Output that could not be written fails the command, whatever it
+        // printed (a closed or full standard output is never success).
+        if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == 0) {
+          zdb::complain("write error on standard output");
+          status = 1;
+        }
+        return status;
+      }
     zdb::complain(std::string("unknown command `") + argv[1] + "'");
   }
   zdb::usage();
   return 1;
 }
+
+}  // namespace zdb
+
+int main(int argc, char** argv) { return tools::run_guarded("zdb", zdb::zdb_main, argc, argv); }
