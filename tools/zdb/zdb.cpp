@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "memory_guard.h"
 #include "sys/stdhandles.h"
 
 namespace zdb {
@@ -18,6 +19,10 @@ const Command kCommands[] = {
     {"dump", dump_command, "N", "write the active records of N as CSV"},
     {"check", check_command, "N", "verify N, its indexes and their agreement; status 1 if damaged"},
     {"reindex", reindex_command, "N", "make the index file of N anew from the data file"},
+    {"repair", repair_command, "N",
+     "cut a partial last record, make a missing or mismatched index anew, then check"},
+    {"compact", compact_command, "N",
+     "rewrite N without its deleted records (hashed: into fresh slots); prints old,new record numbers"},
     {"log", log_command, "FILE", "list the records of a transaction log; status 1 if damaged"},
 };
 
@@ -30,9 +35,7 @@ void usage() {
 
 void complain(const std::string& text) { std::fprintf(stderr, "zdb: %s\n", text.c_str()); }
 
-}  // namespace zdb
-
-int main(int argc, char** argv) {
+int zdb_main(int argc, char** argv) {
   // Before any file is opened: no data, index or log file may get a
   // standard handle's number.
   if (sys::keep_standard_handles() != 0) return 1;
@@ -53,3 +56,7 @@ int main(int argc, char** argv) {
   zdb::usage();
   return 1;
 }
+
+}  // namespace zdb
+
+int main(int argc, char** argv) { return tools::run_guarded("zdb", zdb::zdb_main, argc, argv); }
