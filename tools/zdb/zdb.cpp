@@ -19,6 +19,10 @@ const Command kCommands[] = {
     {"dump", dump_command, "N", "write the active records of N as CSV"},
     {"check", check_command, "N", "verify N, its indexes and their agreement; status 1 if damaged"},
     {"reindex", reindex_command, "N", "make the index file of N anew from the data file"},
+    {"repair", repair_command, "N",
+     "cut a partial last record, make a missing or mismatched index anew, then check"},
+    {"compact", compact_command, "N",
+     "rewrite N without its deleted records (hashed: into fresh slots); prints old,new record numbers"},
     {"log", log_command, "FILE", "list the records of a transaction log; status 1 if damaged"},
 };
 
