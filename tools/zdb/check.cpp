@@ -86,7 +86,7 @@ int check_command(int argc, char** argv) {
     return 1;
   }
   const std::string name = argv[1];
-  OpenFile file(name.c_str(), "r");
+  OpenFile file(name.c_str(), Use::Read);
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
   long active = 0, deleted = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "d/d.h"
+#include "file_lock.h"
 
 namespace zdb {
 
@@ -36,6 +37,13 @@ class OpenFile {
   // Opens N with the mode; when that fails, complains with the library's
   // message and holds no file.
   OpenFile(const char* name, const char* mode);
+  // Opens N (a path, a logical file name or database~logical) to read it
+  // (mode r, under a shared lock) or to change it (mode u, under the
+  // writer's lock, with SIGINT and SIGTERM recorded for stop_requested()).
+  // The lock is taken before the library opens the file and held until
+  // this object goes, after the file's close. When the lock is refused or
+  // the open fails, complains and holds no file.
+  OpenFile(const char* name, Use use);
   ~OpenFile();
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
@@ -45,6 +53,7 @@ class OpenFile {
 
  private:
   FileControlBlock* f_;
+  FileLockHold lock_;
 };
 
 }  // namespace zdb

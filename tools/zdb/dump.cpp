@@ -20,7 +20,7 @@ int dump_command(int argc, char** argv) {
     std::fputs("usage: zdb dump N\n", stderr);
     return 1;
   }
-  OpenFile file(argv[1], "r");
+  OpenFile file(argv[1], Use::Read);
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
   std::vector<std::string> names;

@@ -16,6 +16,7 @@
 #include "d/d.h"
 #include "d/drec.h"
 #include "err/derror.h"
+#include "stop.h"
 
 namespace zdb {
 
@@ -36,7 +37,7 @@ int load_command(int argc, char** argv) {
     complain(csv + ": line 1: " + (error.empty() ? "no header line naming the fields" : error));
     return 1;
   }
-  OpenFile file(name.c_str(), "u");
+  OpenFile file(name.c_str(), Use::Change);
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
   std::vector<const char*> names;
@@ -76,6 +77,14 @@ int load_command(int argc, char** argv) {
     records.push_back(std::move(b));
   }
   for (size_t i = 0; i < records.size(); ++i) {
+    if (stop_requested()) {
+      // Between two records: the file is closed whole, with its indexes.
+      bool closed = dclose(file.release()) == 1;
+      complain(name + ": " + stopped_by() + " after " + std::to_string(i) + " of " +
+               std::to_string(records.size()) + " records loaded" +
+               (closed ? "; the file is closed and sound" : std::string("; ") + derrmsg()));
+      return 1;
+    }
     if (dinsert(records[i].data(), f) < 0) {
       complain(name + ": record of line " + std::to_string(i + 2) + ": " + derrmsg() + " (" +
                std::to_string(i) + " records loaded before it)");
