@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "commands.h"
 #include "stop.h"
@@ -16,6 +17,28 @@ namespace zdb {
 namespace {
 
 bool g_wait = false;
+
+// The files this process holds locks on, so that a command run inside
+// another (a check after a repair) does not meet its own lock: the locks
+// belong to their handles, and two handles of one process conflict.
+struct Held {
+  dev_t dev;
+  ino_t ino;
+  Use use;
+};
+std::vector<Held>& held() {
+  static std::vector<Held> h;
+  return h;
+}
+
+// The entry of the file open on fd, or nullptr.
+Held* held_entry(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return nullptr;
+  for (Held& h : held())
+    if (h.dev == st.st_dev && h.ino == st.st_ino) return &h;
+  return nullptr;
+}
 
 std::string holder_text(sys::FileLock holder) {
   return holder == sys::FileLock::Read ? "another process is reading it" : "another process is changing it";
@@ -35,6 +58,11 @@ int FileLockHold::take(const std::string& path, const std::string& shown, Use us
   drop();
   int fd = sys::file_open(path.c_str(), use == Use::Change ? O_RDWR : O_RDONLY);
   if (fd < 0) return -1;
+  if (Held* h = held_entry(fd); h != nullptr && (use == Use::Read || h->use == Use::Change)) {
+    fd_ = fd;
+    nested_ = true;
+    return 1;
+  }
   const sys::FileLock kind = use == Use::Change ? sys::FileLock::Write : sys::FileLock::Read;
   bool said_waiting = false;
   while (sys::file_lock(fd, kind) != 0) {
@@ -61,13 +89,33 @@ int FileLockHold::take(const std::string& path, const std::string& shown, Use us
     }
     pause_a_little();
   }
+  // A writer that held the file may have put a new file in its place (a
+  // compact): the lock must be on the file the path names now.
+  struct stat now {}, st {};
+  if (stat(path.c_str(), &now) == 0 && fstat(fd, &st) == 0 && (now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
+    sys::file_close(fd);
+    return take(path, shown, use);
+  }
   fd_ = fd;
+  if (fstat(fd, &st) == 0) held().push_back({st.st_dev, st.st_ino, use});
   return 1;
 }
 
 void FileLockHold::drop() {
-  if (fd_ >= 0) sys::file_close(fd_);
+  if (fd_ < 0) return;
+  if (!nested_) {
+    struct stat st {};
+    if (fstat(fd_, &st) == 0) {
+      for (size_t i = 0; i < held().size(); ++i)
+        if (held()[i].dev == st.st_dev && held()[i].ino == st.st_ino) {
+          held().erase(held().begin() + static_cast<long>(i));
+          break;
+        }
+    }
+  }
+  sys::file_close(fd_);
   fd_ = -1;
+  nested_ = false;
 }
 
 bool same_file(int a, int b) {

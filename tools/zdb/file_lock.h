@@ -44,7 +44,20 @@ class FileLockHold {
 
  private:
   int fd_ = -1;
+  bool nested_ = false;  // this process held a lock on the file already
 };
+
+// Takes the lock for use on the data file that name (a path, a logical
+// file name or database~logical) stands for, for a command that opens the
+// file's parts itself. False when it was refused (the reason has been
+// said); true when it is held, and also when the file cannot be opened
+// (the command's own open then says why). A lock this process already
+// holds on the file (a command run inside another) serves again.
+bool hold_file_lock(const std::string& name, Use use, FileLockHold& hold);
+
+// The path of the data file that name stands for (name itself when it is
+// a path, or a logical name that cannot be looked up).
+std::string data_path_of(const std::string& name);
 
 // True when the two handles are open on the same file.
 bool same_file(int a, int b);

@@ -15,15 +15,24 @@ OpenFile::OpenFile(const char* name, const char* mode) : f_(dopen(name, mode)) {
   if (f_ == nullptr) complain(derrmsg());
 }
 
-OpenFile::OpenFile(const char* name, Use use) : f_(nullptr) {
+std::string data_path_of(const std::string& name) {
+  DataName dn;
+  ErrorRecord before = derrsave();
+  bool ok = resolve_data_name(name, Use::Read, dn);
+  derrrestore(before);
+  return ok ? dn.path : name;
+}
+
+OpenFile::OpenFile(const char* name, Use use, FileLockHold* held) : f_(nullptr) {
   if (use == Use::Change) arm_stop_signals();
   DataName dn;
   if (!resolve_data_name(name, use, dn)) {
     complain(derrmsg());
     return;
   }
-  int held = lock_.take(dn.path, name, use);
-  if (held == 0) return;
+  FileLockHold* lock = held != nullptr ? held : &lock_;
+  int taken = lock->handle() >= 0 ? 1 : lock->take(dn.path, name, use);
+  if (taken == 0) return;
   const int lock_errno = errno;
   FileControlBlock* f = dlopen(dn.open_name.c_str(), use == Use::Change ? "u" : "r");
   if (f == nullptr) {
@@ -31,17 +40,27 @@ OpenFile::OpenFile(const char* name, Use use) : f_(nullptr) {
     return;
   }
   (void)derror();  // a failed lookup of a plain name as a logical name
-  if (held < 0) {
+  if (taken < 0) {
     complain(std::string(name) + ": can't lock it [" + std::strerror(lock_errno) + "]");
     dclose(f);
     return;
   }
-  if (!same_file(lock_.handle(), f->data_handle)) {
+  if (!same_file(lock->handle(), f->data_handle)) {
     complain(std::string(name) + ": the file was replaced while it was being opened; try again");
     dclose(f);
     return;
   }
   f_ = f;
+}
+
+bool hold_file_lock(const std::string& name, Use use, FileLockHold& hold) {
+  if (use == Use::Change) arm_stop_signals();
+  DataName dn;
+  if (!resolve_data_name(name, use, dn)) {
+    (void)derror();  // the command's own open says why
+    return true;
+  }
+  return hold.take(dn.path, name, use) != 0;
 }
 
 OpenFile::~OpenFile() {

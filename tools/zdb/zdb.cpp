@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "memory_guard.h"
 #include "sys/stdhandles.h"
 
 namespace zdb {
@@ -14,10 +15,14 @@ const Command kCommands[] = {
     {"create", create_command, "[--replace] SCHEMA [PATH]",
      "make a data file with its dictionary (and index file) from a schema"},
     {"describe", describe_command, "N", "print the dictionary of data file N as a schema"},
-    {"load", load_command, "[--wait] N FILE.csv", "insert the records of a CSV file (header: field names)"},
+    {"load", load_command, "[--wait] [--unique] N FILE.csv", "insert the records of a CSV file (header: field names)"},
     {"dump", dump_command, "[--wait] N", "write the active records of N as CSV"},
     {"check", check_command, "[--wait] N", "verify N, its indexes and their agreement; status 1 if damaged"},
     {"reindex", reindex_command, "[--wait] N", "make the index file of N anew from the data file"},
+    {"repair", repair_command, "[--wait] N",
+     "cut a partial last record, make a missing or mismatched index anew, then check"},
+    {"compact", compact_command, "[--wait] N",
+     "rewrite N without its deleted records (hashed: into fresh slots); prints old,new record numbers"},
     {"log", log_command, "FILE", "list the records of a transaction log; status 1 if damaged"},
 };
 
@@ -30,9 +35,7 @@ void usage() {
 
 void complain(const std::string& text) { std::fprintf(stderr, "zdb: %s\n", text.c_str()); }
 
-}  // namespace zdb
-
-int main(int argc, char** argv) {
+int zdb_main(int argc, char** argv) {
   // Before any file is opened: no data, index or log file may get a
   // standard handle's number.
   if (sys::keep_standard_handles() != 0) return 1;
@@ -62,3 +65,7 @@ int main(int argc, char** argv) {
   zdb::usage();
   return 1;
 }
+
+}  // namespace zdb
+
+int main(int argc, char** argv) { return tools::run_guarded("zdb", zdb::zdb_main, argc, argv); }
