@@ -1,0 +1,37 @@
+// sort_command: building the sort command line for the work file.
+#include "select/sort_command.h"
+
+#include <cstring>
+
+std::string shell_word(const std::string& text) {
+  static const char kPlain[] = "/._-+,:@%=";
+  bool plain = !text.empty();
+  for (char c : text) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum && std::strchr(kPlain, c) == nullptr) plain = false;
+  }
+  if (plain) return text;
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted.push_back(c);
+  }
+  quoted.push_back('\'');
+  return quoted;
+}
+
+std::string sort_command_line(bool library_sort, const std::vector<SortKeyOption>& keys,
+                              const std::string& work_file) {
+  std::string line = library_sort ? "zsort" : "sort '-t^'";
+  for (size_t i = 0; i < keys.size(); ++i) {
+    line += library_sort ? " -" : " +";
+    line += std::to_string(i);
+    if (keys[i].numeric) line.push_back('n');
+    if (keys[i].descending) line.push_back('r');
+    if (!library_sort) line += " -" + std::to_string(i + 1);
+  }
+  // A name that starts with "-" would read as an option.
+  const std::string name = shell_word(!work_file.empty() && work_file[0] == '-' ? "./" + work_file : work_file);
+  line += " -o " + name + " " + name;
+  return line;
+}
