@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unordered_map>
 #include <vector>
 
@@ -68,10 +69,23 @@ struct PageCache::Impl {
   size_t hand = 0;
   size_t dirty = 0;
 
+  // Under an address-space limit (ulimit -v) the cache takes at most an
+  // eighth of it, so that the program keeps room for its other work; when
+  // even that region cannot be reserved it halves it, down to kMinPages,
+  // and below that takes a heap block of kMinPages.
+  static constexpr size_t kMinPages = 64;
+
   Impl(int ps, size_t mp, bool wb) : page_size(ps), max_pages(mp), write_back(wb) {
-    slots.reserve(mp);
-    data_bytes = mp * static_cast<size_t>(ps);
-    void* m = ::mmap(nullptr, data_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      max_pages = std::clamp<size_t>(limit.rlim_cur / 8 / static_cast<size_t>(ps), kMinPages, max_pages);
+    void* m = MAP_FAILED;
+    for (;;) {
+      data_bytes = max_pages * static_cast<size_t>(ps);
+      m = ::mmap(nullptr, data_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (m != MAP_FAILED || max_pages <= kMinPages) break;
+      max_pages = std::max(kMinPages, max_pages / 2);
+    }
     if (m == MAP_FAILED) {
       fallback.assign(data_bytes, 0);
       data = fallback.data();
@@ -79,6 +93,7 @@ struct PageCache::Impl {
       (void)::madvise(m, data_bytes, MADV_HUGEPAGE);
       data = static_cast<uint8_t*>(m);
     }
+    slots.reserve(max_pages);
   }
   ~Impl() {
     if (fallback.empty() && data != nullptr) ::munmap(data, data_bytes);

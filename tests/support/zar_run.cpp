@@ -19,6 +19,7 @@
 #include "zasm.h"
 
 std::string zar_executable() { return ZAR_EXECUTABLE; }
+std::string zdb_executable() { return ZDB_EXECUTABLE; }
 
 namespace {
 
@@ -71,6 +72,60 @@ void ZarSandbox::write_file(const std::string& name, const std::vector<uint8_t>&
 void ZarSandbox::write_text(const std::string& name, const std::string& text) const {
   std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+std::string make_data_file_in(const std::string& dir, const std::string& name, const std::string& schema,
+                              const std::string& csv) {
+  const std::string work = dir + "/.zdb-" + std::to_string(getpid());
+  mkdir(work.c_str(), 0700);
+  { std::ofstream(work + "/schema", std::ios::binary) << schema; }
+  { std::ofstream(work + "/data.csv", std::ios::binary) << csv; }
+  const std::string zdb = "'" + zdb_executable() + "'";
+  const std::string target = "'" + dir + "/" + name + "'";
+  std::string cmd = "COUNTRY=01 " + zdb + " create '" + work + "/schema' " + target;
+  if (!csv.empty()) cmd += " && COUNTRY=01 " + zdb + " load " + target + " '" + work + "/data.csv'";
+  cmd += " >'" + work + "/out' 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::string said = slurp(work + "/out");
+  remove_tree(work);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  return said.empty() ? "zdb failed" : said;
+}
+
+void ZarSandbox::make_data_file(const std::string& name, const std::string& schema, const std::string& csv) const {
+  const std::string said = make_data_file_in(work_, name, schema, csv);
+  EXPECT_EQ(said, "") << "making " << name;
+}
+
+RunResult ZarSandbox::run_shell(const std::string& command_line) const {
+  std::vector<std::string> env = environment();
+  env.push_back("ZAR=" + zar_executable());
+  env.push_back("ZDB=" + zdb_executable());
+  std::string out_path = base_ + "/stdout", err_path = base_ + "/stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(work_.c_str()) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    signal(SIGINT, SIG_DFL);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const char* argv[] = {"/bin/sh", "-c", command_line.c_str(), nullptr};
+    execve("/bin/sh", const_cast<char**>(argv), envp.data());
+    _exit(127);
+  }
+  RunResult result;
+  if (!wait(pid, 20000, &result)) {
+    kill(pid, SIGKILL);
+    wait(pid, 5000, &result);
+    ADD_FAILURE() << "the command did not finish within 20 s";
+  }
+  return result;
 }
 
 bool ZarSandbox::exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }

@@ -1,6 +1,10 @@
 // zasm: assembles report text into a compiled report, or lists one.
 //   zasm [-o OUTPUT] INPUT.zasm   writes OUTPUT (default: INPUT without .zasm, plus .rpt)
 //   zasm -d REPORT                 writes the listing of REPORT to standard output
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -8,6 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include "memory_guard.h"
+#include "sys/stdhandles.h"
+#include "sys/syswrite.h"
 #include "zasm.h"
 
 namespace {
@@ -24,9 +31,21 @@ bool read_file(const char* path, std::string* data) {
   return !in.bad();
 }
 
-}  // namespace
+// Writes the compiled report; nothing is allocated once the file is
+// opened, and a file that could not be written whole is removed again.
+bool write_output(const char* path, const std::vector<uint8_t>& bytes) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return false;
+  struct stat st;
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);  // never remove a device
+  bool ok = sys::write_bytes(fd, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
+  if (close(fd) != 0) ok = false;
+  if (!ok && regular) unlink(path);
+  return ok;
+}
 
-int main(int argc, char** argv) {
+int zasm_main(int argc, char** argv) {
+  if (sys::keep_standard_handles() != 0) return 1;
   if (argc == 3 && std::strcmp(argv[1], "-d") == 0) {
     std::string data;
     if (!read_file(argv[2], &data)) {
@@ -39,7 +58,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zasm: %s\n", error.c_str());
       return 1;
     }
-    std::fputs(text.c_str(), stdout);
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "zasm: cannot write the listing\n");
+      return 1;
+    }
     return 0;
   }
   const char* output = nullptr;
@@ -70,12 +92,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zasm: %s: %s\n", input, error.c_str());
     return 1;
   }
-  std::ofstream out(out_name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
+  if (!write_output(out_name.c_str(), bytes)) {
     std::fprintf(stderr, "zasm: cannot write %s\n", out_name.c_str());
     return 1;
   }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::run_guarded("zasm", zasm_main, argc, argv); }

@@ -25,6 +25,13 @@ int check_command(int argc, char** argv);
 int reindex_command(int argc, char** argv);
 int log_command(int argc, char** argv);
 
+int repair_command(int argc, char** argv);
+int compact_command(int argc, char** argv);
+
+// Checks N as `zdb check N` does, its lines added to report; returns the
+// exit status.
+int check_file(const std::string& name, std::string& report);
+
 // Prints "zdb: " and the text on the error output.
 void complain(const std::string& text);
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "commands.h"
+#include "memory_guard.h"
+#include "sys/stdhandles.h"
 
 namespace zdb {
 namespace {
@@ -17,6 +19,10 @@ const Command kCommands[] = {
     {"dump", dump_command, "N", "write the active records of N as CSV"},
     {"check", check_command, "N", "verify N, its indexes and their agreement; status 1 if damaged"},
     {"reindex", reindex_command, "N", "make the index file of N anew from the data file"},
+    {"repair", repair_command, "N",
+     "cut a partial last record, make a missing or mismatched index anew, then check"},
+    {"compact", compact_command, "N",
+     "rewrite N without its deleted records (hashed: into fresh slots); prints old,new record numbers"},
     {"log", log_command, "FILE", "list the records of a transaction log; status 1 if damaged"},
 };
 
@@ -29,14 +35,28 @@ void usage() {
 
 void complain(const std::string& text) { std::fprintf(stderr, "zdb: %s\n", text.c_str()); }
 
-}  // namespace zdb
-
-int main(int argc, char** argv) {
+int zdb_main(int argc, char** argv) {
+  // Before any file is opened: no data, index or log file may get a
+  // standard handle's number.
+  if (sys::keep_standard_handles() != 0) return 1;
   if (argc >= 2) {
     for (const zdb::Command& c : zdb::kCommands)
-      if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+      if (std::strcmp(argv[1], c.name) == 0) {
+        int status = c.run(argc - 1, argv + 1);
+        // Output that could not be written fails the command, whatever it
+        // printed (a closed or full standard output is never success).
+        if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == 0) {
+          zdb::complain("write error on standard output");
+          status = 1;
+        }
+        return status;
+      }
     zdb::complain(std::string("unknown command `") + argv[1] + "'");
   }
   zdb::usage();
   return 1;
 }
+
+}  // namespace zdb
+
+int main(int argc, char** argv) { return tools::run_guarded("zdb", zdb::zdb_main, argc, argv); }

@@ -191,3 +191,115 @@ TEST(DxCheckOnly, OrderFillAndDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entries that lie beyond a bound their node inherits, while every node
+// stays sorted inside: lookups would miss them, so the checker must say so.
+// A bound comes from the separator just above (an inner node's entry and
+// the leaves on either side of it) or from two levels up (a root entry and
+// the leaves at the edges of the subtrees on either side of it).
+struct Slot {
+  int32_t block;
+  int entry;
+};
+
+enum class Change { Swap, CopyFirstOverSecond };
+enum class Bound { Upper, Lower, Both };
+
+struct Beyond {
+  const char* what;
+  bool two_levels;  // the root's entry rather than an inner node's
+  // Which two slots: 0 the separator, 1 the last entry left of it, 2 the
+  // first entry right of it.
+  int a, b;
+  Change change;
+  Bound expected;
+};
+
+void PrintTo(const Beyond& c, std::ostream* os) { *os << c.what; }
+
+class DxBounds : public ::testing::TestWithParam<Beyond> {};
+
+TEST_P(DxBounds, EntriesBeyondTheirParentsBoundAreNamed) {
+  const Beyond& c = GetParam();
+  IndexFile f({dx::Part{100, 0, 1, 1, 1}});
+  build(f);
+  ASSERT_EQ(f.check().problems, std::vector<std::string>{});
+  auto node = [&](int32_t b) { return f.block(b); };
+  auto count = [&](int32_t b) { auto x = node(b); return dx::Node{x.data(), f.tree().m, f.esize()}.count(); };
+  auto child = [&](int32_t b, int i) { auto x = node(b); return dx::Node{x.data(), f.tree().m, f.esize()}.child(i); };
+  const int32_t root = f.root();
+  const int32_t inner0 = child(root, 0), inner1 = child(root, 1);
+  ASSERT_NE(child(inner0, 0), 0) << "the tree must have three levels";
+  // The separator and the leaves beside it.
+  Slot sep{}, left{}, right{};
+  if (c.two_levels) {
+    sep = {root, 0};
+    const int32_t l = child(inner0, count(inner0)), r = child(inner1, 0);
+    left = {l, count(l) - 1};
+    right = {r, 0};
+  } else {
+    sep = {inner0, 0};
+    const int32_t l = child(inner0, 0), r = child(inner0, 1);
+    left = {l, count(l) - 1};
+    right = {r, 0};
+  }
+  ASSERT_EQ(child(left.block, 0), 0);
+  ASSERT_EQ(child(right.block, 0), 0);
+  const Slot slots[] = {sep, left, right};
+  const Slot a = slots[c.a], b = slots[c.b];
+  auto offset = [&](Slot s) {
+    return int64_t(s.block) * 512 + dx::entry_offset(f.tree().m, f.esize(), s.entry);
+  };
+  auto read = [&](Slot s) {
+    auto x = node(s.block);
+    dx::Node n{x.data(), f.tree().m, f.esize()};
+    return std::vector<uint8_t>(n.entry(s.entry), n.entry(s.entry) + f.esize());
+  };
+  const std::vector<uint8_t> ea = read(a), eb = read(b);
+  f.patch(offset(b), ea);
+  if (c.change == Change::Swap) f.patch(offset(a), eb);
+  // The leaf entries now in the left leaf's last and the right leaf's first
+  // slot are the ones out of place.
+  std::vector<std::string> want;
+  char line[200];
+  if (c.expected != Bound::Lower) {
+    std::snprintf(line, sizeof line, "index #0: I4 block %d entries reach past their parent's bound",
+                  static_cast<int>(left.block));
+    want.push_back(line);
+  }
+  if (c.expected != Bound::Upper) {
+    std::snprintf(line, sizeof line, "index #0: I4 block %d entry 0 (record %d) is out of order",
+                  static_cast<int>(right.block), static_cast<int>(dx::entry_recno(read(right).data())));
+    want.push_back(line);
+  }
+  EXPECT_EQ(f.check().problems, want) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DxBounds,
+    ::testing::Values(
+        Beyond{"separator swapped with the last entry left of it", false, 0, 1, Change::Swap, Bound::Upper},
+        Beyond{"separator copied over the last entry left of it", false, 0, 1, Change::CopyFirstOverSecond,
+               Bound::Upper},
+        Beyond{"separator swapped with the first entry right of it", false, 0, 2, Change::Swap, Bound::Lower},
+        Beyond{"separator copied over the first entry right of it", false, 0, 2, Change::CopyFirstOverSecond,
+               Bound::Lower},
+        Beyond{"last entry of a leaf swapped with the first of the next", false, 1, 2, Change::Swap,
+               Bound::Both},
+        Beyond{"root entry swapped with the last entry left of it", true, 0, 1, Change::Swap, Bound::Upper},
+        Beyond{"root entry copied over the last entry left of it", true, 0, 1, Change::CopyFirstOverSecond,
+               Bound::Upper},
+        Beyond{"root entry swapped with the first entry right of it", true, 0, 2, Change::Swap, Bound::Lower},
+        Beyond{"root entry copied over the first entry right of it", true, 0, 2, Change::CopyFirstOverSecond,
+               Bound::Lower},
+        Beyond{"last leaf entry under one root child swapped with the first under the next", true, 1, 2,
+               Change::Swap, Bound::Both}),
+    [](const auto& info) {
+      std::string s = info.param.what;
+      for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return s;
+    });
+
+}  // namespace
