@@ -13,6 +13,7 @@
 #include "cleanup.h"
 #include "finish_report.h"
 #include "output/emit_text.h"
+#include "opcodes.h"
 #include "output/report_output.h"
 #include "runtime.h"
 #include "select/select_file.h"
