@@ -147,8 +147,12 @@ std::vector<std::string> ZarSandbox::environment() const {
 }
 
 int ZarSandbox::start(const std::vector<std::string>& args, bool ignore_interrupt) const {
+  return start_program(zar_executable(), args, ignore_interrupt);
+}
+
+int ZarSandbox::start_program(const std::string& exe, const std::vector<std::string>& args,
+                              bool ignore_interrupt) const {
   std::vector<std::string> env = environment();
-  std::string exe = zar_executable();
   std::string out_path = base_ + "/stdout", err_path = base_ + "/stderr", in_path = base_ + "/stdin";
   pid_t pid = fork();
   if (pid == 0) {
@@ -187,6 +191,18 @@ bool ZarSandbox::wait(int pid, int timeout_ms, RunResult* result) const {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+RunResult ZarSandbox::run_program(const std::string& executable, const std::vector<std::string>& args) const {
+  { std::ofstream in(base_ + "/stdin", std::ios::binary | std::ios::trunc); }
+  RunResult result;
+  int pid = start_program(executable, args, false);
+  if (!wait(pid, 20000, &result)) {
+    kill(pid, SIGKILL);
+    wait(pid, 5000, &result);
+    ADD_FAILURE() << executable << " did not finish within 20 s";
+  }
+  return result;
 }
 
 RunResult ZarSandbox::run(const std::vector<std::string>& args, const std::string& input) const {

@@ -50,6 +50,9 @@ class ZarSandbox {
   // Runs zar with these arguments (argv[1]...) in the sandbox directory.
   RunResult run(const std::vector<std::string>& args, const std::string& input = "") const;
 
+  // Runs another built program (zrc, zdb) the same way.
+  RunResult run_program(const std::string& executable, const std::vector<std::string>& args) const;
+
   // Starts zar without waiting; returns its process id.
   int start(const std::vector<std::string>& args, bool ignore_interrupt = false) const;
   // Waits up to timeout_ms for the process; false when it is still running.
@@ -57,6 +60,7 @@ class ZarSandbox {
 
  private:
   std::vector<std::string> environment() const;
+  int start_program(const std::string& exe, const std::vector<std::string>& args, bool ignore_interrupt) const;
   std::string base_, work_;
   std::map<std::string, std::string> env_;
 };

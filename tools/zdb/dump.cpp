@@ -22,7 +22,10 @@ int dump_command(int argc, char** argv) {
     std::fputs("usage: zdb dump N\n", stderr);
     return 1;
   }
-  ReadView view(argv[1], inspect_files(argv[1]));
+  FileLockHold lock;
+  if (!hold_file_lock(argv[1], Use::Read, lock)) return 1;
+  const std::string path = data_path_of(argv[1]);
+  ReadView view(path, inspect_files(path));
   if (view.path().empty()) {
     complain(view.error());
     return 1;

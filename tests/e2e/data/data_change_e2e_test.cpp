@@ -58,11 +58,11 @@ TEST(DataChange, InsertUpdateDeleteForEachAccessMethod) {
       "delete Dave no 0\ndelete Frank no 0\ninsert Gina no 0\n";
   const std::string kept_in_order =
       "id,name,city,balance,since\n"
-      "1,Alice,Berlin,11.00,01/15/90\n"
-      "3,Carol,Berlin,31.50,03/10/92\n"
-      "2,Bob,Paris,21.25,02/01/91\n"
-      "5,Eve,Paris,\"1,235.56\",12/31/99\n"
-      "7,Gina,Oslo,99.00,07/04/88\n";
+      "1,Alice,Berlin,11.00,1990-01-15\n"
+      "3,Carol,Berlin,31.50,1992-03-10\n"
+      "2,Bob,Paris,21.25,1991-02-01\n"
+      "5,Eve,Paris,1235.56,1999-12-31\n"
+      "7,Gina,Oslo,99.00,1988-07-04\n";
   struct Case {
     const char* method;
     std::string schema;
@@ -75,11 +75,11 @@ TEST(DataChange, InsertUpdateDeleteForEachAccessMethod) {
        "delete Dave no 0\nupdate Alice no 0\nupdate Eve no 0\nupdate Bob no 0\n"
        "delete Frank no 0\nupdate Carol no 0\ninsert Gina no 0\n",
        "id,name,city,balance,since\n"
-       "1,Alice,Berlin,11.00,01/15/90\n"
-       "5,Eve,Paris,\"1,235.56\",12/31/99\n"
-       "2,Bob,Paris,21.25,02/01/91\n"
-       "3,Carol,Berlin,31.50,03/10/92\n"
-       "7,Gina,Oslo,99.00,03/10/92\n"},
+       "1,Alice,Berlin,11.00,1990-01-15\n"
+       "5,Eve,Paris,1235.56,1999-12-31\n"
+       "2,Bob,Paris,21.25,1991-02-01\n"
+       "3,Carol,Berlin,31.50,1992-03-10\n"
+       "7,Gina,Oslo,99.00,1992-03-10\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
