@@ -30,7 +30,6 @@ class SortE2E : public testing::Test {
 };
 
 TEST_F(SortE2E, OrderOfAnIndexReadsByThatIndexWithoutAWorkFile) {
-  // The default sort command is not beside this zar: any sort would fail.
   RunResult r = run("var name asc", {"-d"});
   EXPECT_EQ(r.out, page(std::string(kAdams) + kBrown + kJones + kSmith + kSmythe));
   EXPECT_EQ(r.status, 0);
@@ -63,7 +62,11 @@ TEST_F(SortE2E, DescendingTextGoesThroughTheWorkFile) {
   EXPECT_TRUE(data_e2e::temp_files(box).empty());
 }
 
-TEST_F(SortE2E, KeysOfEveryKind) {
+class SortCommands : public SortE2E, public testing::WithParamInterface<bool> {};
+
+// Both sort commands give the same order: the library's utility beside zar
+// (the default) and the system sort (-c).
+TEST_P(SortCommands, KeysOfEveryKind) {
   struct Case {
     const char* sort;
     std::string out;
@@ -79,11 +82,32 @@ TEST_F(SortE2E, KeysOfEveryKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sort);
-    RunResult r = run(c.sort);
+    RunResult r = run(c.sort, GetParam() ? std::vector<std::string>{"-c"} : std::vector<std::string>{});
     EXPECT_EQ(r.out, page(c.out));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Choice, SortCommands, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "SystemSort" : "Zsort"; });
+
+TEST_F(SortE2E, EqualKeysKeepRecordOrderWithTheLibrarySort) {
+  // Three records with balance 999.00 and names that the record order
+  // does not follow; zsort keeps them in record order.
+  ZarSandbox many;
+  many.make_data_file("cust", kCustSchema,
+                      "custno,name,qty,balance\n1,ZED,1,999.00\n2,AMY,2,5.00\n3,MAX,3,999.00\n"
+                      "4,BEA,4,999.00\n5,CAL,5,1.00\n");
+  many.assemble("r.rpt", select_report("", "", "var balance desc"));
+  RunResult r = many.run(paged({"r.rpt"}));
+  EXPECT_EQ(r.out, page("  1 ZED         1    999.00\n"
+                        "  3 MAX         3    999.00\n"
+                        "  4 BEA         4    999.00\n"
+                        "  2 AMY         2      5.00\n"
+                        "  5 CAL         5      1.00\n"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(SortE2E, WholeArraySortsByItsFirstElementAfterAWarning) {
@@ -101,7 +125,7 @@ TEST_F(SortE2E, SubscriptOnAPlainFieldIsDroppedAfterAWarning) {
 }
 
 TEST_F(SortE2E, OneSelectedRecordRunsNoCommand) {
-  // -v would show a command line; the default command is not beside zar.
+  // -v would show a command line.
   RunResult r = run("var name desc", {"-v"}, "( var qty const 20 gt )",
                     "    .node gt k v\nk:\n    .leaf var qty\nv:\n    .leaf const 20\n");
   EXPECT_EQ(r.out, page(kSmythe));
