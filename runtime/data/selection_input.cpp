@@ -101,7 +101,7 @@ SelectionLine selection_next(SelectionInput* in, int32_t* record) {
   for (;;) {
     const char* begin = in->buffer.data() + in->start;
     const size_t pending = in->end - in->start;
-    const void* nl = std::memchr(begin + scanned, '\n', pending - scanned);
+    const void* nl = pending > scanned ? std::memchr(begin + scanned, '\n', pending - scanned) : nullptr;
     if (nl != nullptr) {
       length = static_cast<size_t>(static_cast<const char*>(nl) - begin);
       break;
