@@ -1,22 +1,16 @@
 // sort_command: building the sort command line for the work file.
 #include "select/sort_command.h"
 
-#include <cstring>
+#include "sys/syscmd.h"
 
 std::string shell_word(const std::string& text) {
-  static const char kPlain[] = "/._-+,:@%=";
-  bool plain = !text.empty();
-  for (char c : text) {
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alnum && std::strchr(kPlain, c) == nullptr) plain = false;
+  std::string quoted(text.size() + 3, '\0');
+  size_t n = sys::shell_quote(quoted.data(), quoted.size(), text.c_str());
+  if (n >= quoted.size()) {
+    quoted.assign(n + 1, '\0');
+    n = sys::shell_quote(quoted.data(), quoted.size(), text.c_str());
   }
-  if (plain) return text;
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted.push_back(c);
-  }
-  quoted.push_back('\'');
+  quoted.resize(n);
   return quoted;
 }
 

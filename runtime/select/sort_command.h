@@ -20,6 +20,5 @@ struct SortKeyOption {
 std::string sort_command_line(bool library_sort, const std::vector<SortKeyOption>& keys,
                               const std::string& work_file);
 
-// The text as one shell word: unchanged when it holds only letters, digits
-// and / . _ - + , : @ % =, else in single quotes with each ' as '\''.
+// The text as one shell word (sys::shell_quote).
 std::string shell_word(const std::string& text);

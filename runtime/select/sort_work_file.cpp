@@ -19,7 +19,8 @@
 #include "select/select_file.h"
 #include "select/sort_command.h"
 #include "select/sort_keys.h"
-#include "select/system_command.h"
+#include "interrupt.h"
+#include "sys/syscmd.h"
 
 namespace {
 
@@ -63,5 +64,7 @@ void sort_work_file(Runtime& rt, int file) {
   }
   std::fflush(stderr);
   put_own_directory_first_on_path();
-  if (run_system_command(line.c_str()) != 0) sort_failed(rt, file);
+  const int status = sys::system(line.c_str());
+  stop_if_interrupted();  // an interrupt ends the run, not the sort alone
+  if (status != 0) sort_failed(rt, file);
 }
