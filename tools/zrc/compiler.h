@@ -27,6 +27,7 @@ struct Symbol {
   int elements = 1;    // more than 1: an array
   bool set = false;    // assigned somewhere (variables)
   bool used = false;   // read somewhere
+  bool hidden = false; // a field a lookup brought along: named only as file.field
   // totals
   bool running = false;
   int total_of = -1;   // symbol index summed
