@@ -20,7 +20,8 @@ bool whole_number(const std::string& t, int64_t* v) {
 }
 
 std::string number_of(double v, int shift) {
-  if (!std::isfinite(v)) return json_string(std::isnan(v) ? "nan" : v < 0 ? "-inf" : "inf");
+  if (std::isnan(v)) return json_string(std::signbit(v) ? "-nan" : "nan");
+  if (!std::isfinite(v)) return json_string(v < 0 ? "-inf" : "inf");
   return plain_decimal(v, '.', shift);
 }
 
@@ -28,7 +29,7 @@ std::string number_of(double v, int shift) {
 template <typename T>
 bool read_number(const JsonValue& v, int shift, T* out) {
   if (v.kind == JsonValue::kString) {
-    if (v.text != "inf" && v.text != "-inf" && v.text != "nan") return false;
+    if (v.text != "inf" && v.text != "-inf" && v.text != "nan" && v.text != "-nan") return false;
     return read_plain_decimal(v.text, '.', 0, out);
   }
   if (v.kind != JsonValue::kNumber) return false;
