@@ -119,15 +119,11 @@ TEST(Interpreter, StatementsOfLaterIssuesStopClearly) {
   const char* tables = "file data path=\"d\"\nvar x type=real\n";
   const LaterStatement cases[] = {
       {"select @3 all data next 0 0 0\nnext:\n end @4", "SELECT"},
-      {"open @3 data\n end @4", "Open"},
-      {"read @3 data\n end @4", "READ"},
-      {"update @3 data\n end @4", "UPDATE"},
-      {"delete @3 data\n end @4", "DELETE"},
-      {"insert @3 data\n end @4", "INSERT"},
   };
   for (const LaterStatement& c : cases) {
     SCOPED_TRACE(c.message);
     ZarSandbox box;
+    box.make_data_file("d", "field x real\n");
     box.assemble("r.rpt", std::string(tables) + "main:\n " + c.code + "\n");
     RunResult r = box.run({"-P0", "r.rpt"});
     EXPECT_EQ(r.out, "");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -39,8 +40,20 @@ void describe_current() {
   }
 }
 
+// True when the heap cannot give even a few bytes: a terminate without an
+// exception then comes from an exception that could not be allocated (the
+// program ran out of memory at once, before the runtime's emergency reserve
+// could be set up).
+bool heap_exhausted() {
+  void* p = std::malloc(64);
+  if (p == nullptr) return true;
+  std::free(p);
+  return false;
+}
+
 [[noreturn]] void on_terminate() {
   if (std::current_exception()) describe_current();
+  else if (heap_exhausted()) say("not enough memory");
   else say("internal error");
   std::fflush(stdout);
   _exit(1);

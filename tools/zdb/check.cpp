@@ -150,8 +150,11 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted)
 
 int check_file(const std::string& name, std::string& report) {
   auto put = [&](const std::string& line) { report += line + "\n"; };
-  FileState state = inspect_files(name);
-  ReadView view(name, state);
+  FileLockHold lock;
+  if (!hold_file_lock(name, Use::Read, lock)) return 1;
+  const std::string path = data_path_of(name);
+  FileState state = inspect_files(path);
+  ReadView view(path, state);
   if (view.path().empty()) {
     complain(view.error());
     return 1;

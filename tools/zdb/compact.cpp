@@ -27,6 +27,8 @@ int compact_command(int argc, char** argv) {
     return 1;
   }
   const std::string name = argv[1];
+  FileLockHold lock;
+  if (!hold_file_lock(name, Use::Change, lock)) return 1;
   FileState s = inspect_files(name);
   if (!s.known) {
     OpenFile file(name.c_str(), "r");

@@ -118,6 +118,11 @@ int create_command(int argc, char** argv) {
     }
   }
 
+  // Replacing a data file in use would pull it from under its reader or
+  // writer: the writer's lock on the old file is held to the end.
+  FileLockHold lock;
+  if (replace && lock.take(path, path, Use::Change) == 0) return 1;
+
   MadeFiles made;
   made.paths.push_back(targets[0]);
   if (!write_file(targets[0], encode_dictionary(schema.dict), replace)) {

@@ -100,7 +100,10 @@ int dump_command(int argc, char** argv) {
     std::fputs("usage: zdb dump [--format csv|json|table] N\n", stderr);
     return 1;
   }
-  ReadView view(args[0], inspect_files(args[0]));
+  FileLockHold lock;
+  if (!hold_file_lock(args[0], Use::Read, lock)) return 1;
+  const std::string path = data_path_of(args[0]);
+  ReadView view(path, inspect_files(path));
   if (view.path().empty()) {
     complain(view.error());
     return 1;

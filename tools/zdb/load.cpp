@@ -28,6 +28,7 @@
 #include "file_state.h"
 #include "json.h"
 #include "record_json.h"
+#include "stop.h"
 
 namespace zdb {
 namespace {
@@ -255,13 +256,16 @@ int load_command(int argc, char** argv) {
     }
     input = &file_in;
   }
-  FileState state = inspect_files(name);
+  // The writer's lock first: nothing of the file is read before it is held.
+  FileLockHold lock;
+  if (!hold_file_lock(name, Use::Change, lock)) return 1;
+  FileState state = inspect_files(data_path_of(name));
   std::string refusal = refusal_before_open(name, state);
   if (!refusal.empty()) {
     complain(refusal);
     return 1;
   }
-  OpenFile file(name.c_str(), "u");
+  OpenFile file(name.c_str(), Use::Change, &lock);
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
   if (unique && f->highest_index < 0) {
@@ -291,6 +295,14 @@ int load_command(int argc, char** argv) {
   }
   if (unique && !keys_are_new(f, source, records)) return 1;
   for (size_t i = 0; i < records.size(); ++i) {
+    if (stop_requested()) {
+      // Between two records: the file is closed whole, with its indexes.
+      bool closed = dclose(file.release()) == 1;
+      complain(name + ": " + stopped_by() + " after " + std::to_string(i) + " of " +
+               std::to_string(records.size()) + " records loaded" +
+               (closed ? "; the file is closed and sound" : std::string("; ") + derrmsg()));
+      return 1;
+    }
     if (dinsert(records[i].buffer.data(), f) < 0) {
       complain(name + ": record of line " + std::to_string(records[i].line) + ": " + derrmsg() + " (" +
                std::to_string(i) + " records loaded before it)");

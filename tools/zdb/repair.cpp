@@ -97,6 +97,8 @@ int repair_command(int argc, char** argv) {
     return 1;
   }
   const std::string name = argv[1];
+  FileLockHold lock;
+  if (!hold_file_lock(name, Use::Change, lock)) return 1;
   FileState s = inspect_files(name);
   if (!s.known) {
     // Not a data file with a dictionary: the open says why.

@@ -81,11 +81,15 @@ int Compiler::resolve(const Expr& e, bool quiet) {
   for (size_t i = 0; i < files_.size(); ++i)
     for (int s : files_[i].fields)
       if (syms_[s].name == name) {
-        found = s;
+        if (count == 0) found = s;
         files_with += (count++ ? " and " : "") + files_[i].name;
       }
   if (count == 1) return found;
   if (quiet) return -1;
+  // A file whose dictionary could not be read has fields nobody knows; its
+  // failure was reported once, and names that may be its fields say nothing.
+  for (const FileInfo& f : files_)
+    if (!f.loaded && count == 0) return -1;
   if (count > 1) {
     diag_.error(e.loc, "`" + name + "' is a field of " + files_with + "; write file." + name + ", as in " +
                            files_[syms_[found].file].name + "." + name);
@@ -210,6 +214,8 @@ void Compiler::lookup(const Expr& e) {
   if (file >= 0 && files_[file].loaded) {
     FileInfo& f = files_[file];
     f.read = true;
+    if (open_loops_.count(file))
+      diag_.warning(e.loc, "a keyed lookup into " + f.name + " inside the FOR EACH over it moves that loop to the record found");
     const Dictionary& d = f.dict;
     if (d.indexes.empty()) {
       diag_.error(e.loc, f.name + " has no primary key to look records up by (" + f.where + ")");

@@ -168,7 +168,8 @@ void Compiler::print(const Stmt& s) {
 // test COND then else; then: body; goto end; else: the next branch.
 void Compiler::if_statement(const Stmt& s) {
   const int end = new_label();
-  for (const auto& [cond, body] : s.branches) {
+  for (size_t i = 0; i < s.branches.size(); ++i) {
+    const auto& [cond, body] = s.branches[i];
     const int then_label = new_label(), next = new_label();
     stmt_start(op(Op::Test), cond ? cond->loc.line : s.loc.line);
     ref(then_label);
@@ -177,8 +178,10 @@ void Compiler::if_statement(const Stmt& s) {
     else word(code(Code::End));
     place(then_label);
     block(body);
-    stmt_start(op(Op::Goto), s.loc.line);
-    ref(end);
+    if (s.has_else || i + 1 < s.branches.size()) {  // the last branch without ELSE falls through to the end
+      stmt_start(op(Op::Goto), s.loc.line);
+      ref(end);
+    }
     place(next);
   }
   if (s.has_else) block(s.else_body);
