@@ -19,6 +19,7 @@ void setup_report(Runtime& rt) {
     if (std::strcmp(name, "_parmf") == 0) rt.parm_file = i;
     if (std::strcmp(name, "_varf") == 0) rt.var_file = i;
   }
+  adopt_data_files(rt);
   int errors = 0;
   bool parameters_done = false;
   for (int i = 0; i < rt.image.file_count; ++i) {

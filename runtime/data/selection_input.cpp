@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "guarded_alloc.h"
 #include "interrupt.h"
 
 namespace {
@@ -38,7 +39,10 @@ bool fill(SelectionInput& in) {
     in.end -= in.start;
     in.start = 0;
   }
-  if (in.buffer.size() - in.end < kReadChunk) in.buffer.resize(in.end + kReadChunk);
+  if (in.buffer.size() - in.end < kReadChunk) {
+    AllocationPurpose purpose("selected record line");
+    in.buffer.resize(in.end + kReadChunk);
+  }
   for (;;) {
     wait_readable(in.fd);
     ssize_t n = read(in.fd, in.buffer.data() + in.end, in.buffer.size() - in.end);
@@ -101,7 +105,7 @@ SelectionLine selection_next(SelectionInput* in, int32_t* record) {
   for (;;) {
     const char* begin = in->buffer.data() + in->start;
     const size_t pending = in->end - in->start;
-    const void* nl = std::memchr(begin + scanned, '\n', pending - scanned);
+    const void* nl = pending > scanned ? std::memchr(begin + scanned, '\n', pending - scanned) : nullptr;
     if (nl != nullptr) {
       length = static_cast<size_t>(static_cast<const char*>(nl) - begin);
       break;

@@ -14,15 +14,17 @@
 
 namespace {
 
+// The lists are never destroyed: the blocks stay reachable through them
+// until the release, also while the process ends.
 std::vector<void*>& blocks() {
-  static std::vector<void*> list;
-  return list;
+  static auto* list = new std::vector<void*>;
+  return *list;
 }
 
 // The pairs of slots made for fields, each the start of its block.
 std::vector<Value*>& slot_pairs() {
-  static std::vector<Value*> list;
-  return list;
+  static auto* list = new std::vector<Value*>;
+  return *list;
 }
 
 bool owns_slot(const Value* slot) {
@@ -33,7 +35,23 @@ bool owns_slot(const Value* slot) {
 
 bool is_data_file(const FileSymbol& f) { return f.name[0] != '_'; }
 
+// The run whose blocks these are; they are given back at exit too, so that
+// a leak check sees only real leaks (a text that a field was assigned sits
+// in a packed Value, where a scanner does not look for pointers).
+Runtime* g_run = nullptr;
+
+void release_at_exit() {
+  if (g_run != nullptr) release_data_files(*g_run);
+}
+
 }  // namespace
+
+void adopt_data_files(Runtime& rt) {
+  static bool registered = false;
+  if (!registered) std::atexit(release_at_exit);
+  registered = true;
+  g_run = &rt;
+}
 
 void* data_file_block(size_t bytes, const char* purpose) {
   blocks().reserve(blocks().size() + 1);  // room first: the block is never lost
@@ -50,6 +68,7 @@ Value* data_field_slots() {
 }
 
 void release_data_files(Runtime& rt) {
+  if (g_run == &rt) g_run = nullptr;
   for (int i = 0; i < rt.image.file_count; ++i) {
     FileSymbol& f = rt.image.files[i];
     if (!is_data_file(f)) continue;

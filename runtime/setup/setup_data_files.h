@@ -26,6 +26,9 @@ int open_data_file(Runtime& rt, int file);
 int setup_field_list(Runtime& rt, int file);
 int setup_key_descriptors(Runtime& rt, int file);
 
+// The run whose data files are set up (once, before the first step).
+void adopt_data_files(Runtime& rt);
+
 // A zero-filled block for the data files' state, given back by
 // release_data_files (the purpose names it when memory runs out).
 void* data_file_block(size_t bytes, const char* purpose);

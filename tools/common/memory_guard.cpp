@@ -4,8 +4,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -40,21 +40,13 @@ void describe_current() {
   }
 }
 
-// True when the heap cannot give even a few bytes: a terminate without an
-// exception then comes from an exception that could not be allocated (the
-// program ran out of memory at once, before the runtime's emergency reserve
-// could be set up).
-bool heap_exhausted() {
-  void* p = std::malloc(64);
-  if (p == nullptr) return true;
-  std::free(p);
-  return false;
-}
-
 [[noreturn]] void on_terminate() {
+  // A failed allocation whose exception cannot be made either (no memory
+  // left even for that) ends here with no exception, and with the failed
+  // malloc's ENOMEM still in errno.
+  const int error_number = errno;
   if (std::current_exception()) describe_current();
-  else if (heap_exhausted()) say("not enough memory");
-  else say("internal error");
+  else say(error_number == ENOMEM ? "not enough memory" : "internal error");
   std::fflush(stdout);
   _exit(1);
 }

@@ -25,6 +25,8 @@ const Command kCommands[] = {
      "cut a partial last record, make a missing or mismatched index anew, then check"},
     {"compact", compact_command, "[--wait] N",
      "rewrite N without its deleted records (hashed: into fresh slots); prints old,new record numbers"},
+    {"recover", recover_command, "[--wait] [--undo] LOG",
+     "make the changes of a transaction log again on a backup (--undo: take back its last run)"},
     {"log", log_command, "FILE", "list the records of a transaction log; status 1 if damaged"},
 };
 

@@ -35,6 +35,7 @@ struct Expr {
   SourceLoc field_loc;
   bool field_subscript = false;  // Lookup of field[args[1]]
   int op = 0;
+  int height = 1;  // of the tree below, bounded by the parser
   std::vector<ExprPtr> args;
 };
 

@@ -24,10 +24,14 @@ std::string source_line(const std::string& source, int n) {
 
 void Diagnostics::add(bool warning, const SourceLoc& loc, const std::string& message) {
   // A second message for the very same place and text says nothing new.
-  for (const Diagnostic& d : list_)
-    if (d.loc.line == loc.line && d.loc.column == loc.column && d.message == message) return;
-  list_.push_back({warning, loc, message});
   if (!warning) ++errors_;
+  const size_t recent = list_.size() > 8 ? list_.size() - 8 : 0;
+  for (size_t i = recent; i < list_.size(); ++i)
+    if (list_[i].loc.line == loc.line && list_[i].loc.column == loc.column && list_[i].message == message) {
+      if (!warning) --errors_;
+      return;
+    }
+  if (list_.size() < kMaxListed) list_.push_back({warning, loc, message});
 }
 
 std::string format_diagnostic(const Diagnostic& d, const std::string& file_name, const std::string& source) {
@@ -51,5 +55,6 @@ std::string Diagnostics::format(const std::string& file_name, const std::string&
   });
   std::string out;
   for (const Diagnostic& d : sorted) out += format_diagnostic(d, file_name, source);
+  if (list_.size() >= kMaxListed) out += file_name + ": more messages follow; the first " + std::to_string(kMaxListed) + " are shown\n";
   return out;
 }

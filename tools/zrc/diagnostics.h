@@ -21,6 +21,8 @@ struct Diagnostic {
 
 class Diagnostics {
  public:
+  static constexpr size_t kMaxListed = 100;  // a run lists this many messages at most
+
   void error(const SourceLoc& loc, const std::string& message) { add(false, loc, message); }
   void warning(const SourceLoc& loc, const std::string& message) { add(true, loc, message); }
   int errors() const { return errors_; }

@@ -1,6 +1,7 @@
 // expressions: names to symbols, and infix expressions to the postfix codes
 // of the evaluator, with the checks that a dictionary allows: arrays are
 // named with a subscript, lookups go by a one-field primary key.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -48,7 +49,11 @@ int Compiler::field_of(int file, const std::string& name, const SourceLoc& loc, 
     diag_.error(loc, "field `" + name + "' is not in the dictionary of " + f.name + " (" + f.where + ")");
     return -1;
   }
-  if (add) return add_field(file, *e, loc);
+  if (add) {
+    const int s = add_field(file, *e, loc);
+    syms_[s].hidden = true;
+    return s;
+  }
   diag_.error(loc, "field `" + name + "' of " + f.name + " is not among the FIELDS its FILE line names");
   return -1;
 }
@@ -80,7 +85,7 @@ int Compiler::resolve(const Expr& e, bool quiet) {
   int count = 0;
   for (size_t i = 0; i < files_.size(); ++i)
     for (int s : files_[i].fields)
-      if (syms_[s].name == name) {
+      if (syms_[s].name == name && !syms_[s].hidden) {
         if (count == 0) found = s;
         files_with += (count++ ? " and " : "") + files_[i].name;
       }
@@ -127,7 +132,27 @@ int Compiler::string_index(const std::string& s) {
   return static_cast<int>(strings_.size()) - 1;
 }
 
+namespace {
+
+// The values an expression holds on zar's value stack at its fullest.
+int stack_need(const Expr& e) {
+  int need = 1;
+  for (size_t i = 0; i < e.args.size(); ++i) {
+    // Subscripts run before their element is pushed; operands stack up.
+    const bool subscript = e.kind == ExprKind::Element || (e.kind == ExprKind::Lookup && i == 1);
+    const int below = subscript ? (e.kind == ExprKind::Lookup ? 1 : 0) : static_cast<int>(i);
+    need = std::max(need, below + stack_need(*e.args[i]));
+  }
+  return need;
+}
+
+constexpr int kValueStackSize = 25;
+
+}  // namespace
+
 void Compiler::expression(const Expr& e) {
+  if (stack_need(e) > kValueStackSize)
+    diag_.error(e.loc, "this expression holds more than 25 values at once; compute a part of it into a variable first");
   operand(e);
   word(static_cast<int>(Code::End));
 }

@@ -3,6 +3,7 @@
 // an open parenthesis, goes on at the next one.
 #include "parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -35,6 +36,9 @@ constexpr BuiltinInfo kBuiltins[] = {
     {"MINUTE", Code::Minute, 1, false}, {"SECOND", Code::Second, 1, false}, {"ROUND", Code::Round, 1, false},
     {"EOF", Code::Eof, 1, true},        {"FULL", Code::FileFull, 1, true},  {"ERROR", Code::Error, 1, true},
 };
+
+constexpr int kMaxHeight = 200;  // expression trees and nested blocks stay this shallow
+constexpr int kMaxBlockDepth = 100;
 
 const char* const kTopLevelWords[] = {"FILE", "VAR", "TOTAL", "PROCEDURE"};
 
@@ -345,6 +349,16 @@ class Parser {
     auto s = std::make_unique<Stmt>();
     s->loc = cur().loc;
     bool ok = false;
+    if ((at_kw("IF") || at_kw("WHILE") || at_kw("FOR")) && block_depth_ >= kMaxBlockDepth) {
+      diag_.error(cur().loc, "blocks nest too deeply here; move the inner ones into a PROCEDURE");
+      skip_line();
+      return nullptr;
+    }
+    struct Depth {
+      int& d;
+      explicit Depth(int& x) : d(++x) {}
+      ~Depth() { --d; }
+    } depth(block_depth_);
     if (cur().kind != Tok::Name) {
       expected("a statement");
       skip_line();
@@ -576,8 +590,13 @@ class Parser {
     e->kind = ExprKind::Binary;
     e->op = op;
     e->loc = loc;
+    e->height = 1 + std::max(l->height, r->height);
     e->args.push_back(std::move(l));
     e->args.push_back(std::move(r));
+    if (e->height > kMaxHeight) {
+      diag_.error(loc, "this expression is too long; split it with a variable");
+      return nullptr;
+    }
     return e;
   }
 
@@ -627,6 +646,7 @@ class Parser {
       ExprPtr a = not_expr();
       --depth_;
       if (!a) return nullptr;
+      e->height = a->height + 1;
       e->args.push_back(std::move(a));
       return e;
     }
@@ -699,6 +719,7 @@ class Parser {
       e->kind = ExprKind::Unary;
       e->op = static_cast<int>(Code::Negate);
       e->loc = loc;
+      e->height = a->height + 1;
       e->args.push_back(std::move(a));
       return e;
     }
@@ -771,6 +792,7 @@ class Parser {
     ExprPtr sub = expression();
     --nest_;
     if (!sub || !expect_punct("]", "after the subscript")) return nullptr;
+    e->height = sub->height + 1;
     e->args.push_back(std::move(sub));
     if (!at_punct(".")) {
       e->kind = ExprKind::Element;
@@ -790,6 +812,7 @@ class Parser {
       --nest_;
       if (!fsub || !expect_punct("]", "after the subscript")) return nullptr;
       e->field_subscript = true;
+      e->height = std::max(e->height, fsub->height + 1);
       e->args.push_back(std::move(fsub));
     }
     return e;
@@ -812,6 +835,7 @@ class Parser {
           return nullptr;
         ExprPtr a = expression();
         if (!a) return nullptr;
+        e->height = std::max(e->height, a->height + 1);
         e->args.push_back(std::move(a));
       }
     }
@@ -826,6 +850,7 @@ class Parser {
   size_t pos_ = 0;
   int nest_ = 0;   // open parentheses and brackets: line ends inside do not count
   int depth_ = 0;  // expression nesting, bounded so no source exhausts the stack
+  int block_depth_ = 0;
 };
 
 }  // namespace

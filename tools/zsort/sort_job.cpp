@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "big_block.h"
 #include "files.h"
 #include "input.h"
 #include "merge_runs.h"
@@ -23,18 +24,12 @@ constexpr size_t kMergeFanIn = 32;                   // runs merged at once
 constexpr size_t kSmallestBuffer = size_t(64) << 10;  // bytes
 constexpr size_t kLargestReadBuffer = size_t(4) << 20;
 
-// The text of the run being gathered.
+// The text of the run being gathered: text.data()[0 .. used).
 struct TextBuffer {
-  char* data = nullptr;
-  size_t capacity = 0, used = 0;
-  ~TextBuffer() { std::free(data); }
-  bool reserve(size_t bytes) {
-    if (bytes <= capacity) return true;
-    char* grown = static_cast<char*>(std::realloc(data, bytes));
-    if (grown == nullptr) return false;
-    data = grown, capacity = bytes;
-    return true;
-  }
+  BigBlock block;
+  size_t used = 0;
+  char* data() const { return block.data(); }
+  size_t capacity() const { return block.size(); }
 };
 
 const char kNoMemory[] = "not enough memory to sort";
@@ -94,13 +89,13 @@ bool sort_job(const Options& options, std::string* why) {
   size_t budget = size_t(std::min<uint64_t>(options.memory ? options.memory : default_memory(), kLargestRun));
   unsigned threads = options.threads ? options.threads : available_cores();
 
-  Input input(options.inputs);
+  Input input(options.inputs, threads);
   if (!input.open(why)) return false;
 
   TextBuffer text;
   uint64_t known = input.known_size() + options.inputs.size() + 1;
   size_t first = size_t(std::min<uint64_t>(known, budget));
-  if (!text.reserve(std::max(first, kSmallestBuffer))) {
+  if (!text.block.resize(std::max(first, kSmallestBuffer))) {
     *why = kNoMemory;
     return false;
   }
@@ -109,32 +104,32 @@ bool sort_job(const Options& options, std::string* why) {
   for (;;) {
     // Gather text for a run: up to the budget, or all of it.
     while (!all_read && text.used < budget) {
-      if (text.used == text.capacity &&
-          !text.reserve(std::max(std::min(text.capacity * 2, budget), text.used + 1))) {
+      if (text.used == text.capacity() &&
+          !text.block.resize(std::max(std::min(text.capacity() * 2, budget), text.used + 1))) {
         *why = kNoMemory;
         return false;
       }
-      ssize_t n = input.read(text.data + text.used, text.capacity - text.used, why);
+      ssize_t n = input.read(text.data() + text.used, text.capacity() - text.used, why);
       if (n < 0) return false;
       if (n == 0) all_read = true;
       text.used += size_t(n);
     }
-    size_t end = run_end(text.data, text.used, all_read, budget, threads);
+    size_t end = run_end(text.data(), text.used, all_read, budget, threads);
     if (end == 0) {
       if (all_read) break;  // nothing left
       // A line longer than the budget: the run is that one line.
-      if (!text.reserve(text.capacity * 2)) {
+      if (!text.block.resize(text.capacity() * 2)) {
         *why = kNoMemory;
         return false;
       }
-      ssize_t n = input.read(text.data + text.used, text.capacity - text.used, why);
+      ssize_t n = input.read(text.data() + text.used, text.capacity() - text.used, why);
       if (n < 0) return false;
       if (n == 0) all_read = true;
       text.used += size_t(n);
       continue;
     }
     RunOrder order;
-    if (!sort_run(text.data, end, keys, threads, &order)) {
+    if (!sort_run(text.data(), end, keys, threads, &order)) {
       *why = kNoMemory;
       return false;
     }
@@ -143,7 +138,7 @@ bool sort_job(const Options& options, std::string* why) {
       Output out;
       if (!open_output(options.output, &out, why)) return false;
       uint64_t written;
-      if (!write_run(text.data, order, out.fd, out.path.empty() ? "standard output" : quoted(out.path),
+      if (!write_run(text.data(), order, out.fd, out.path.empty() ? "standard output" : quoted(out.path),
                      !out.temporary.empty(), threads, &written, why) ||
           !finish_output(&out, why)) {
         abandon_output(&out);
@@ -154,17 +149,16 @@ bool sort_job(const Options& options, std::string* why) {
     int fd = create_unnamed_file(why);
     if (fd < 0) return false;
     files.runs.push_back({fd, 0});
-    if (!write_run(text.data, order, fd, "a temporary file", true, threads, &files.runs.back().size, why))
+    if (!write_run(text.data(), order, fd, "a temporary file", true, threads, &files.runs.back().size, why))
       return false;
-    std::memmove(text.data, text.data + end, text.used - end);
+    std::memmove(text.data(), text.data() + end, text.used - end);
     text.used -= end;
     if (all_read && text.used == 0) break;
   }
 
   // Nothing at all was read: the output is empty.
   size_t buffer_bytes = std::clamp(budget / (kMergeFanIn + 1), kSmallestBuffer, kLargestReadBuffer);
-  std::free(text.data);
-  text.data = nullptr, text.capacity = 0;
+  text.block.release();
   if (!reduce_runs(&files, keys, buffer_bytes, why)) return false;
   Output out;
   if (!open_output(options.output, &out, why)) return false;

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
+#include "big_block.h"
 #include "sort_key.h"
 
 namespace zsort {
@@ -40,7 +40,7 @@ constexpr size_t kRunBytesPerLine = 2 * sizeof(LineRecord);
 
 // The order of a run's lines: records[0 .. count) in sorted order.
 struct RunOrder {
-  std::unique_ptr<LineRecord[]> first, second;  // the two arrays the merge works between
+  BigBlock first, second;  // the two arrays the merge works between
   LineRecord* records = nullptr;                // one of them
   size_t count = 0;
 };

@@ -99,5 +99,79 @@ TEST(DataChange, InsertUpdateDeleteForEachAccessMethod) {
   }
 }
 
+TEST(DataChange, StatusFlagsAfterEachChange) {
+  ZarSandbox box;
+  box.make_data_file("h", "access hashed\nrecords 3\nfield id long\nfield name char 10\nkey id\n");
+  const std::string flags =
+      "    print value ( full h )\n    print value ( str \" \" )\n"
+      "    print value ( error h )\n    print value ( str \" \" )\n"
+      "    print value ( eof h )\n    print nl\n";
+  box.assemble("r.rpt", std::string(R"(
+file _parmf
+file h path="h" flags=1
+var id
+var name
+file _varf
+main:
+    update @1 h
+)") + flags + "    delete @2 h\n" + flags + R"(
+loop:
+    assign @3 id ( var id const 1 add )
+    insert @4 h
+    print @5 value ( var id )
+    print @5 value ( str " " )
+)" + flags + R"(
+    test @6 done loop ( var id const 5 ge )
+done:
+    assign @7 id ( const 2 )
+    insert @8 h
+)" + flags + "    end @10\n");
+  RunResult r = box.run({"-t1", "-l12", "-b12", "r.rpt"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  // No record read yet: nothing to update or delete (1014). Three slots
+  // take three records; then the file is full (1012), also for a key it
+  // holds. The changes never touch the end-of-file state.
+  EXPECT_EQ(r.out, page("no 1014 no\n"
+                        "no 1014 no\n"
+                        "1 no 0 no\n"
+                        "2 no 0 no\n"
+                        "3 no 0 no\n"
+                        "4 yes 1012 no\n"
+                        "5 yes 1012 no\n"
+                        "yes 1012 no\n",
+                        12));
+  RunResult dump = box.run_shell("$ZDB dump h");
+  EXPECT_EQ(dump.out, "id,name\n3,\n2,\n1,\n");
+  EXPECT_EQ(box.run_shell("$ZDB check h").status, 0);
+}
+
+TEST(DataChange, AfterDeleteTheValuesStillShowTheDeletedRecord) {
+  ZarSandbox box;
+  box.make_data_file("cust", indexed_schema(), kCustomers);
+  box.assemble("r.rpt", customer_tables("1") + R"(
+main:
+    read @1 cust
+    read @2 cust
+    delete @3 cust
+    print @4 value ( var name )
+    print @4 value ( str " " )
+    print @4 value ( error cust )
+    print @4 nl
+    read @5 cust
+    print @6 value ( var name )
+    print @6 nl
+    end @7
+)");
+  RunResult r = box.run({"-t1", "-l5", "-b5", "r.rpt"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  // The read after the delete goes on with the record after the deleted one.
+  EXPECT_EQ(r.out, page("Carol 0\nBob\n", 5));
+  RunResult dump = box.run_shell("$ZDB dump cust | cut -d, -f2");
+  EXPECT_EQ(dump.out, "name\nAlice\nBob\nEve\nDave\nFrank\n");
+  EXPECT_EQ(box.run_shell("$ZDB check cust").status, 0);
+}
+
 }  // namespace
 }  // namespace data_e2e

@@ -247,5 +247,44 @@ TEST(DataRead, LongSelectionLinesAreReadWhole) {
   EXPECT_EQ(r.out, page("  2 Bob       Paris       20.25 02/01/91\n  6 Frank     Rome        -7.25 07/04/88\n", 20));
 }
 
+TEST(DataRead, TraceOfTheDataStatements) {
+  ZarSandbox box;
+  box.make_data_file("cust", indexed_schema(), kCustomers);
+  box.assemble("r.rpt", customer_tables("1") + R"(
+main:
+    open @1 cust
+    read @2 cust
+    update @3 cust
+    delete @4 cust
+    insert @5 cust
+    end @6
+)");
+  RunResult r = box.run({"-d", "-P0", "r.rpt"});
+  EXPECT_EQ(r.status, 0);
+  const size_t code = r.err.find('\f');
+  ASSERT_NE(code, std::string::npos);
+  EXPECT_EQ(r.err.substr(code + 1),
+            "Line\tInstr\tOperand\n"
+            "1\tOpen file: cust\n"
+            "\t\tReading sequentially through entire file.\n"
+            "2\tREAD\tnext record, file: cust\n"
+            "\t\tReading sequentially through entire file.\n"
+            "3\tUPDATE\tcurrent record, file: cust\n"
+            "4\tDELETE\tcurrent record, file: cust\n"
+            "5\tINSERT\tcurrent record, file: cust\n"
+            "6\tEnd of code\n");
+}
+
+TEST(DataRead, SelectionOptionNamingNoFileChangesNothing) {
+  ZarSandbox box;
+  box.make_data_file("cust", sequential_schema(), kCustomers);
+  box.assemble("r.rpt", listing_report());
+  RunResult all = box.run(with_page({"r.rpt"}));
+  RunResult r = box.run_shell("printf '^3\\n' | $ZAR -t1 -l20 -b20 -s other r.rpt");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, all.out);
+}
+
 }  // namespace
 }  // namespace data_e2e

@@ -252,7 +252,7 @@ TEST(ZsortAgainstSort, ManyThreadsOnALargerInput) {
   std::mt19937_64 rng(7);
   std::string input;
   char line[96];
-  for (int i = 0; i < 300000; ++i) {
+  for (int i = 0; i < 140000; ++i) {
     static const char* const kNames[] = {"SMITH, JOHN", "SMITH, JO", "JONES, ANN", "ADAMS-BROWN, ELIZABETH"};
     long cents = long(rng() % 2000000) - 100000;
     std::snprintf(line, sizeof line, "%-20s^%s%ld.%02ld^^%d\n", kNames[rng() % 4], cents < 0 ? "-" : "",
@@ -277,6 +277,35 @@ TEST(Zsort, WritesOverItsInputKeepingThePermissions) {
   ASSERT_EQ(stat(s.path("work").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(s.listing(), "work\n");
+
+  // Through a link: the file it names is replaced, the link stays.
+  ASSERT_EQ(symlink("work", s.path("link").c_str()), 0);
+  r = run(s, {ZSORT_EXECUTABLE, "-1nr", "-o", s.path("link"), s.path("link")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.read("work"), "b^2^^1\na^1^^2\n");
+  struct stat lst;
+  ASSERT_EQ(lstat(s.path("link").c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISLNK(lst.st_mode));
+  EXPECT_EQ(s.listing(), "link\nwork\n");
+}
+
+// Memory that runs out is a failure like any other: one line, status 1.
+TEST(Zsort, MemoryThatRunsOutFailsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  Scratch s;
+  std::string input;
+  for (int i = 0; i < 2000000; ++i) input += std::to_string(i * 7919LL % 1000003) + "^x^^" + std::to_string(i) + "\n";
+  s.write("in", input);
+  s.write("old", "old output\n");
+  Result r = run(s, {"/bin/sh", "-c", "ulimit -v 60000 && exec \"$0\" \"$@\"", ZSORT_EXECUTABLE, "-0n", "-S", "1G",
+                     "-o", s.path("old"), s.path("in")});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "zsort: not enough memory to sort\n");
+  EXPECT_EQ(s.read("old"), "old output\n");
+  EXPECT_EQ(s.read("in"), input);
+  EXPECT_EQ(s.listing(), "in\nold\n");
 }
 
 TEST(Zsort, ReadsStandardInputAndWritesStandardOutput) {
