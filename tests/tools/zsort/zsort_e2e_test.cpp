@@ -352,6 +352,7 @@ TEST(Zsort, FailuresLeaveEveryFileAsItWas) {
       {"input is a directory", {"-o", s.path("old"), s.path("dir")}, {}, "zsort: cannot read `"},
       {"output in a missing directory", {"-0", "-o", s.path("nodir/out"), s.path("in")}, {}, "zsort: cannot write `"},
       {"output under a plain file", {"-0", "-o", s.path("in/out"), s.path("in")}, {}, "zsort: cannot write `"},
+      {"output device full", {"-0", "-o", "/dev/full", s.path("in")}, {}, "zsort: write error on `/dev/full': "},
       {"no room for runs", {"-0", "-S", "20b", "-o", s.path("old"), s.path("in")}, {"TMPDIR=" + s.path("nodir")},
        "zsort: cannot make a temporary file in `"},
   };
