@@ -54,7 +54,8 @@ size_t run_end(const char* text, size_t used, bool all_read, size_t budget, unsi
 struct RunFiles {
   std::vector<RunFile> runs;
   ~RunFiles() {
-    for (const RunFile& r : runs) close(r.fd);
+    for (const RunFile& r : runs)
+      if (r.fd >= 0) close(r.fd);
   }
 };
 
@@ -71,6 +72,10 @@ bool reduce_runs(RunFiles* files, const KeyList& keys, size_t buffer_bytes, std:
       Writer w(fd, "a temporary file");
       if (!merge_runs(group, keys, buffer_bytes, &w, why) || !w.flush(why)) return false;
       longer.runs.back().size = w.written();
+      for (size_t r = first; r < last; ++r) {  // their room goes back at once
+        close(files->runs[r].fd);
+        files->runs[r].fd = -1;
+      }
     }
     std::swap(files->runs, longer.runs);
   }
