@@ -152,7 +152,7 @@ bool sort_job(const Options& options, std::string* why) {
     if (files.runs.empty() && all_read && end == text.used) {  // all in one run: straight to the output
       return to_output(options.output, why, [&](const Output& out, const std::string& name) {
         uint64_t written;
-        return write_run(text.data(), order, out.fd, name, !out.temporary.empty(), threads, &written, why);
+        return write_run(text.data(), order, out.fd, name, out.replaces_file(), threads, &written, why);
       });
     }
     int fd = create_unnamed_file(why);
