@@ -26,6 +26,8 @@ bool Compiler::run(const Program& p, ReportModel* model) {
   declare_variables(p);
   declare_totals(p);
   declare_blocks(p);
+  find_selections(p.main);
+  for (const BlockDecl& b : p.blocks) find_selections(b.body);
   // MAIN: the headings, footings and control breaks are recorded first, then
   // the main program; the procedures follow its End of code.
   registrations(p);

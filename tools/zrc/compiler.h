@@ -86,6 +86,7 @@ class Compiler {
   void sort_list(const std::vector<SortItem>& order, int file);
   int data_file(const Stmt& s, bool change);
   void registrations(const Program& p);
+  void find_selections(const Block& b);
   void group_break(const BlockDecl& b);
 
   // ---- code words and labels (statements.cpp)
@@ -125,6 +126,7 @@ class Compiler {
   std::vector<std::string> strings_;
   std::vector<double> constants_;
   std::vector<int> path_strings_;            // per data file
+  std::set<std::string> selected_;           // files some SELECT or FOR EACH chooses records of
   std::set<int> open_loops_;                 // files of the FOR EACH loops being compiled
   int parm_file_ = 0, var_file_ = 0;         // indexes of _parmf and _varf
   int model_vars_ = 0;                       // VAR entries made so far

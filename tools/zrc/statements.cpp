@@ -204,13 +204,27 @@ void Compiler::while_statement(const Stmt& s) {
   place(exit);
 }
 
+// The files whose records some statement chooses by a condition or order:
+// a FOR EACH over any other file needs no SELECT to undo an earlier choice,
+// and reads the file as it is (standard input for zar -s).
+void Compiler::find_selections(const Block& b) {
+  for (const auto& s : b) {
+    if (s->kind == StmtKind::SelectFirst || s->kind == StmtKind::Select ||
+        (s->kind == StmtKind::ForEach && (s->where || !s->order.empty())))
+      selected_.insert(s->name);
+    for (const auto& branch : s->branches) find_selections(branch.second);
+    find_selections(s->else_body);
+    find_selections(s->body);
+  }
+}
+
 // SELECT, then Open; the loop tests Eof, runs the body and READs the next.
 void Compiler::for_each(const Stmt& s) {
   const int f = data_file(s, false);
   const bool nested = open_loops_.count(f) > 0;
   if (nested && !files_.empty())
     diag_.error(s.name_loc, "a FOR EACH over " + s.name + " is already running here; one file is read by one loop at a time");
-  select(s, f, false);
+  if (s.where || !s.order.empty() || selected_.count(s.name)) select(s, f, false);
   const int line = s.loc.line, end_line = s.end_line ? s.end_line : s.loc.line;
   stmt_start(op(Op::Open), line);
   word(f);

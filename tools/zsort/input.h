@@ -14,7 +14,8 @@ namespace zsort {
 // line read ends with "\n".
 class Input {
  public:
-  explicit Input(std::vector<std::string> names);
+  // Large reads from regular files are made by up to `threads` threads.
+  Input(std::vector<std::string> names, unsigned threads);
   ~Input();
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
@@ -29,7 +30,13 @@ class Input {
 
  private:
   std::vector<std::string> names_;
+  ssize_t read_pieces(char* into, size_t count, std::string* why);
   std::vector<int> fds_;
+  std::vector<bool> regular_;
+  std::vector<uint64_t> sizes_;   // where each regular file ends
+  std::vector<uint64_t> starts_;  // and where its reading starts
+  uint64_t offset_ = 0;  // in the current file, when it is regular
+  unsigned threads_;
   size_t current_ = 0;
   bool current_has_data_ = false;
   char last_byte_ = '\n';

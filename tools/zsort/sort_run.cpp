@@ -7,7 +7,6 @@
 #include "sort_run.h"
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
 #include "parallel.h"
@@ -17,13 +16,14 @@ namespace {
 
 constexpr size_t kSliceBytes = size_t(1) << 20;  // smaller runs are not split
 constexpr size_t kFetchAhead = 64;                // records
+constexpr size_t kSettlePiece = 16384;            // records settled by one task at least
 constexpr size_t kDeepestSkip = 4 * kPrefixBytes;  // code bytes compared as prefixes
 
 // By prefix, then input order.
 struct PrefixLess {
   bool operator()(const LineRecord& a, const LineRecord& b) const {
-    if (a.hi != b.hi) return a.hi < b.hi;
-    if (a.lo != b.lo) return a.lo < b.lo;
+    for (size_t i = 0; i < kPrefixWords; ++i)
+      if (a.word[i] != b.word[i]) return a.word[i] < b.word[i];
     return record_offset(a) < record_offset(b);
   }
 };
@@ -39,7 +39,7 @@ struct LineLess {
   }
 };
 
-bool same_prefix(const LineRecord& a, const LineRecord& b) { return a.hi == b.hi && a.lo == b.lo; }
+bool same_prefix(const LineRecord& a, const LineRecord& b) { return compare_prefixes(a.word, b.word) == 0; }
 
 size_t count_in(const char* p, const char* end) {
   size_t n = 0;
@@ -130,7 +130,7 @@ void settle_group(const char* text, const KeyList& keys, LineRecord* recs, size_
   for (size_t i = 0; i < count; ++i) {
     LineRecord& r = recs[i];
     LinePrefix p = line_prefix(record_line(text, r), record_end(text, r), keys, skip);
-    r.hi = p.hi, r.lo = p.lo;
+    std::copy(p.word, p.word + kPrefixWords, r.word);
     r.place = (r.place & ~kWholeCode) | (p.whole ? kWholeCode : 0);
   }
   std::sort(recs, recs + count, PrefixLess());
@@ -147,9 +147,10 @@ void settle_group(const char* text, const KeyList& keys, LineRecord* recs, size_
 // The records are cut into pieces at group boundaries, one task each.
 // (Equal whole codes are equal keys: such a group stays in input order.)
 void settle_ties(const char* text, const KeyList& keys, LineRecord* recs, size_t count, unsigned threads) {
+  size_t pieces = std::min<size_t>(threads, count / kSettlePiece + 1);
   std::vector<size_t> starts{0};
-  for (size_t t = 1; t < threads; ++t) {
-    size_t at = std::max(count * t / threads, starts.back());
+  for (size_t t = 1; t < pieces; ++t) {
+    size_t at = std::max(count * t / pieces, starts.back());
     while (at < count && at > 0 && same_prefix(recs[at - 1], recs[at])) ++at;
     if (at >= count) break;
     if (at > starts.back()) starts.push_back(at);
@@ -192,12 +193,11 @@ bool sort_run(const char* text, size_t size, const KeyList& keys, unsigned threa
   size_t count = 0;
   for (size_t s = 0; s < nslices; ++s) slices.push_back({count, count + lines[s]}), count += lines[s];
 
-  order->first.reset(new (std::nothrow) LineRecord[count ? count : 1]);
-  order->second.reset(nslices > 1 ? new (std::nothrow) LineRecord[count] : nullptr);
-  if (!order->first || (nslices > 1 && !order->second)) return false;
+  size_t bytes = (count ? count : 1) * sizeof(LineRecord);
+  if (!order->first.resize(bytes) || (nslices > 1 && !order->second.resize(bytes))) return false;
   order->count = count;
 
-  LineRecord* recs = order->first.get();
+  LineRecord* recs = reinterpret_cast<LineRecord*>(order->first.data());
   run_tasks(nslices, threads, [&](size_t s) {
     LineRecord* r = recs + slices[s].begin;
     const char* slice_end = text + cuts[s + 1];
@@ -205,14 +205,15 @@ bool sort_run(const char* text, size_t size, const KeyList& keys, unsigned threa
       const char* end = static_cast<const char*>(std::memchr(p, '\n', size_t(slice_end - p)));
       LinePrefix prefix = line_prefix(p, end, keys);
       uint64_t length = std::min<uint64_t>(uint64_t(end - p), kLongLine);
-      *r = {prefix.hi, prefix.lo, uint64_t(p - text) | length << kLengthShift | (prefix.whole ? kWholeCode : 0)};
+      std::copy(prefix.word, prefix.word + kPrefixWords, r->word);
+      r->place = uint64_t(p - text) | length << kLengthShift | (prefix.whole ? kWholeCode : 0);
       p = end + 1;
     }
     std::sort(recs + slices[s].begin, recs + slices[s].end, PrefixLess());
   });
 
-  LineRecord* from = order->first.get();
-  LineRecord* to = order->second.get();
+  LineRecord* from = recs;
+  LineRecord* to = reinterpret_cast<LineRecord*>(order->second.data());
   while (slices.size() > 1) {
     slices = merge_round(slices, from, to, threads);
     std::swap(from, to);

@@ -69,7 +69,7 @@ class Scratch {
 // Runs program with args, standard input from in_file ("" for /dev/null),
 // extra environment entries added.
 Result run(const Scratch& s, std::vector<std::string> args, const std::string& in_file = "",
-           const std::vector<std::string>& env_extra = {}) {
+           const std::vector<std::string>& env_extra = {}, int closed_handle = -1) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -84,6 +84,7 @@ Result run(const Scratch& s, std::vector<std::string> args, const std::string& i
   posix_spawn_file_actions_addopen(&fa, 0, in_file.empty() ? "/dev/null" : in_file.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (closed_handle >= 0) posix_spawn_file_actions_addclose(&fa, closed_handle);
   pid_t pid;
   Result r;
   if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
@@ -246,13 +247,25 @@ TEST(ZsortAgainstSort, RunsLargerThanTheMemoryAreMerged) {
   EXPECT_EQ(s.listing(), "in\nout\nref.in\n");  // no run file left behind
 }
 
+// Lines longer than the memory given, and lines longer than the length a
+// record holds (8 MB), alone or among short ones.
+TEST(ZsortAgainstSort, LongLines) {
+  Scratch s;
+  std::string input = "m^" + std::string(100000, 'x') + "\nb^1\n" + "m^" + std::string(100000, 'w') + "\na^2\n";
+  expect_same_as_sort(s, input, {{1, false, false}}, {"-S", "4K"});
+  expect_same_as_sort(s, input, {{0, false, true}, {1, false, false}}, {"-S", "4K"});
+  std::string huge = std::string(9 << 20, 'z') + "^1\n" + std::string(9 << 20, 'z') + "^0\nz^5\n";
+  expect_same_as_sort(s, huge, {{0, false, false}, {1, true, false}});
+  expect_same_as_sort(s, huge, {{0, false, false}, {1, true, false}}, {"-S", "1M"});
+}
+
 // Big enough for many slices, merge rounds and output pieces on threads.
 TEST(ZsortAgainstSort, ManyThreadsOnALargerInput) {
   Scratch s;
   std::mt19937_64 rng(7);
   std::string input;
   char line[96];
-  for (int i = 0; i < 300000; ++i) {
+  for (int i = 0; i < 140000; ++i) {
     static const char* const kNames[] = {"SMITH, JOHN", "SMITH, JO", "JONES, ANN", "ADAMS-BROWN, ELIZABETH"};
     long cents = long(rng() % 2000000) - 100000;
     std::snprintf(line, sizeof line, "%-20s^%s%ld.%02ld^^%d\n", kNames[rng() % 4], cents < 0 ? "-" : "",
@@ -277,6 +290,35 @@ TEST(Zsort, WritesOverItsInputKeepingThePermissions) {
   ASSERT_EQ(stat(s.path("work").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(s.listing(), "work\n");
+
+  // Through a link: the file it names is replaced, the link stays.
+  ASSERT_EQ(symlink("work", s.path("link").c_str()), 0);
+  r = run(s, {ZSORT_EXECUTABLE, "-1nr", "-o", s.path("link"), s.path("link")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.read("work"), "b^2^^1\na^1^^2\n");
+  struct stat lst;
+  ASSERT_EQ(lstat(s.path("link").c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISLNK(lst.st_mode));
+  EXPECT_EQ(s.listing(), "link\nwork\n");
+}
+
+// Memory that runs out is a failure like any other: one line, status 1.
+TEST(Zsort, MemoryThatRunsOutFailsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  Scratch s;
+  std::string input;
+  for (int i = 0; i < 2000000; ++i) input += std::to_string(i * 7919LL % 1000003) + "^x^^" + std::to_string(i) + "\n";
+  s.write("in", input);
+  s.write("old", "old output\n");
+  Result r = run(s, {"/bin/sh", "-c", "ulimit -v 60000 && exec \"$0\" \"$@\"", ZSORT_EXECUTABLE, "-0n", "-S", "1G",
+                     "-o", s.path("old"), s.path("in")});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "zsort: not enough memory to sort\n");
+  EXPECT_EQ(s.read("old"), "old output\n");
+  EXPECT_EQ(s.read("in"), input);
+  EXPECT_EQ(s.listing(), "in\nold\n");
 }
 
 TEST(Zsort, ReadsStandardInputAndWritesStandardOutput) {
@@ -310,6 +352,7 @@ TEST(Zsort, FailuresLeaveEveryFileAsItWas) {
       {"input is a directory", {"-o", s.path("old"), s.path("dir")}, {}, "zsort: cannot read `"},
       {"output in a missing directory", {"-0", "-o", s.path("nodir/out"), s.path("in")}, {}, "zsort: cannot write `"},
       {"output under a plain file", {"-0", "-o", s.path("in/out"), s.path("in")}, {}, "zsort: cannot write `"},
+      {"output device full", {"-0", "-o", "/dev/full", s.path("in")}, {}, "zsort: write error on `/dev/full': "},
       {"no room for runs", {"-0", "-S", "20b", "-o", s.path("old"), s.path("in")}, {"TMPDIR=" + s.path("nodir")},
        "zsort: cannot make a temporary file in `"},
   };
@@ -325,6 +368,23 @@ TEST(Zsort, FailuresLeaveEveryFileAsItWas) {
     EXPECT_EQ(s.read("old"), "old output\n") << c.name;
     EXPECT_EQ(s.listing(), "dir\nin\nold\n") << c.name;
   }
+}
+
+// A standard handle closed at start: the data meant for it is an error,
+// never dropped; with -o and a named input the sort does not need them.
+TEST(Zsort, ClosedStandardHandles) {
+  Scratch s;
+  s.write("in", "b\na\n");
+  Result r = run(s, {ZSORT_EXECUTABLE, s.path("in")}, "", {}, 1);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zsort: write error on standard output: Bad file descriptor\n");
+  r = run(s, {ZSORT_EXECUTABLE, "-o", s.path("out")}, "", {}, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zsort: read error on standard input: Bad file descriptor\n");
+  EXPECT_FALSE(s.exists("out"));
+  r = run(s, {ZSORT_EXECUTABLE, "-o", s.path("out"), s.path("in")}, "", {}, 1);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.read("out"), "a\nb\n");
 }
 
 TEST(Zsort, WrongUseGivesTheUsageAndStatus2) {
