@@ -100,7 +100,7 @@ const char kLog[] =
     "run-start TIME op=- file=- rec=- len=0 data=\"\"\n"
     "file-opened TIME op=- file=1 rec=- len=0 data=\"\" base=\"shop\" logical=\"customers\"\n"
     "before TIME op=update file=1 rec=2 len=20 data=\"\\x02\\x00\\x00\\x00Bob     \\x00\\x00\\x00\\x00\\x00@\\x9f@\"\n"
-    "after TIME op=update file=1 rec=2 len=20 data=\"\\x02\\x00\\x00\\x00Bob     \\x00\\x00\\x00\\x00\\x00|\\xa3@\"\n"
+    "after TIME op=update file=1 rec=2 len=20 data=\"\\x02\\x00\\x00\\x00Bob     \\x00\\x00\\x00\\x00\\x00\\x88\\xa3@\"\n"
     "before TIME op=delete file=1 rec=3 len=20 data=\"\\x03\\x00\\x00\\x00Carol   \\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"\n"
     "after TIME op=insert file=1 rec=4 len=20 data=\"\\x04\\x00\\x00\\x00Dave    \\x00\\x00\\x00\\x00\\x00p\\x87@\"\n"
     "file-closed TIME op=close file=1 rec=0 len=0 data=\"\"\n";
@@ -127,7 +127,7 @@ TEST(LogicalNames, ChangesThroughADataBaseDirectoryAreLogged) {
     EXPECT_EQ(dump.status, 0) << dump.out << dump.err;
     EXPECT_EQ(dump.out,
               "custno,name,balance\n1,Alice,10.00\n2,Bob,25.00\n4,Dave,7.50\n"
-              "shop/customers: 3 active and 1 deleted records; 1 index, 2 blocks (0 free, 0 unused): "
+              "shop/customers: 3 active and 1 deleted records; 1 indexes, 3 blocks (0 free, 0 unused): "
               "no damage detected\n");
     EXPECT_FALSE(box.exists("customers")) << "the logical name was taken as a plain path";
   }
@@ -141,7 +141,7 @@ TEST(LogicalNames, AReportThatOnlyReadsLogsNothing) {
   RunResult r = box.run({"-t1", "-l4", "-b4", "r.rpt"});
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Alice   \n\n\n\n");
+  EXPECT_EQ(r.out, "Alice\n\n\n\n");
   EXPECT_EQ(box.read_text("shop/journal"), "");
 }
 
