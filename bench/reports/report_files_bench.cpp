@@ -11,7 +11,8 @@
 // contenders run in turn, several rounds, and the medians and ratios are
 // the counters.
 //
-// Run: build/bench/reports/report_files_bench   (files go to $TMPDIR or /tmp)
+// Run: build/bench/reports/report_files_bench   (files go to $TMPDIR or /tmp;
+// KEEP=1 keeps them)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -87,7 +88,7 @@ var grandtotal type=money flags=r total=balance
 main:
     check customers 0 0 footing_done end fields var city
     print len (var city) (const 14)
-    print len (var count) (const 8)
+    print using (var count) (str "#######0")
     print using (var citytotal) (str "-#############0.00")
     print nl
     assign count (const 0)
@@ -103,7 +104,7 @@ counted:
     goto next
 done:
     print len (str "all") (const 14)
-    print len (var all) (const 8)
+    print using (var all) (str "#######0")
     print using (var grandtotal) (str "-#############0.00")
     print nl
     end
@@ -212,7 +213,7 @@ bool prepare() {
   b.push_back('\0');
   if (!mkdtemp(b.data())) return false;
   g_dir = b.data();
-  if (run({"sqlite3", "-version"}, "/dev/null").status != 0 || run({"mawk", "-W", "version"}, "/dev/null").status != 0) {
+  if (run({"/bin/sh", "-c", "command -v sqlite3 && command -v mawk"}, "/dev/null").status != 0) {
     std::fprintf(stderr, "report_files_bench needs the sqlite3 and mawk programs\n");
     return false;
   }
@@ -284,16 +285,37 @@ void BM_GroupedReport(benchmark::State& state) {
 }
 
 // Peak resident memory of the full report for 10^4 and 10^6 records (the
-// largest of three runs each, in kilobytes).
+// largest of three runs each, in kilobytes), measured by peak_rss.
+long peak_rss_kb(const std::string& dir) {
+  std::vector<std::string> args = zar("full.rpt");
+  args.insert(args.begin(), PEAK_RSS_PATH);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string said = in_dir("peak_rss.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, (dir + "/full.zar").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  pid_t pid;
+  int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::atol(slurp(said).c_str());
+}
+
 void BM_PeakMemory(benchmark::State& state) {
   long small = 0, large = 0;
   for (auto _ : state) {
     for (int i = 0; i < 3; ++i) {
-      Run s = run_in(in_dir("small"), zar("full.rpt"), in_dir("small/full.zar"));
-      Run l = run_in(g_dir, zar("full.rpt"), in_dir("full.zar"));
-      if (s.status != 0 || l.status != 0) state.SkipWithError("zar failed");
-      small = std::max(small, s.max_rss_kb);
-      large = std::max(large, l.max_rss_kb);
+      long s = peak_rss_kb(in_dir("small")), l = peak_rss_kb(g_dir);
+      if (s < 0 || l < 0) state.SkipWithError("zar failed");
+      small = std::max(small, s);
+      large = std::max(large, l);
     }
   }
   state.counters["rss_10e4_kb"] = static_cast<double>(small);
@@ -312,6 +334,7 @@ int main(int argc, char** argv) {
   bool ready = prepare();
   if (ready) benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!g_dir.empty()) std::system(("rm -rf '" + g_dir + "'").c_str());
+  // KEEP=1 keeps the files and outputs for a look afterwards.
+  if (!g_dir.empty() && std::getenv("KEEP") == nullptr) std::system(("rm -rf '" + g_dir + "'").c_str());
   return ready ? 0 : 1;
 }
