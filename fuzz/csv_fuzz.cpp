@@ -30,10 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> fields;
   std::string error;
   for (int records = 0; records < 1000 && zdb::read_csv_record(in, fields, error); ++records) {
-    std::string line;
+    std::string line = zdb::csv_record(fields);
     for (size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) line += ',';
-      line += zdb::csv_field(fields[i]);
       for (const FieldKind& k : kKinds) {
         std::unique_ptr<uint8_t[]> out(new uint8_t[k.length]);
         std::string why;

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "d/d.h"
+#include "data/selection_input.h"
+#include "err/derror.h"
+#include "messages.h"
 #include "runtime.h"
 
 namespace {
@@ -14,12 +18,33 @@ namespace {
 Runtime* cleanup_runtime = nullptr;
 ExitHook exit_hook = nullptr;
 
-// Unlocks and closes the entry's library file. Data files are opened by the
-// set-up once the library's open and lock routines exist; until then no
-// entry ever holds a library file.
-void release_data_file(FileSymbol& f) {
-  if (f.flags & kFileLocked) f.flags &= static_cast<uint8_t>(~kFileLocked);
-  f.library_file = nullptr;
+// Unlocks the entry's data file when it is marked locked and closes it, so
+// that the library writes out what its caches hold. False when the close
+// reported that changes could not be written.
+bool release_data_file(FileSymbol& f) {
+  bool ok = true;
+  if (f.flags & kFileLocked) {
+    if (f.library_file != nullptr) dunlockf(f.library_file);
+    f.flags &= static_cast<uint8_t>(~kFileLocked);
+  }
+  if (f.library_file != nullptr) {
+    FileControlBlock* file = f.library_file;
+    f.library_file = nullptr;
+    derror();
+    if (dclose(file) < 0) {
+      warning("%s\n", derrmsg());
+      ok = false;
+    }
+  }
+  if (f.selection_input != nullptr) {
+    selection_input_close(f.selection_input);
+    f.selection_input = nullptr;
+  }
+  if (f.selection_output != nullptr) {
+    std::fclose(f.selection_output);
+    f.selection_output = nullptr;
+  }
+  return ok;
 }
 
 }  // namespace
@@ -28,25 +53,32 @@ void set_cleanup_runtime(Runtime* rt) { cleanup_runtime = rt; }
 
 void set_exit_hook(ExitHook hook) { exit_hook = hook; }
 
-void clean_up(Runtime& rt) {
+bool clean_up(Runtime& rt) {
+  bool ok = true;
   for (int i = 0; i < rt.image.file_count; ++i) {
     FileSymbol& f = rt.image.files[i];
     if (f.name[0] == '_') continue;
-    release_data_file(f);
-    if (f.temp_name[0] != '\0') unlink(f.temp_name);  // failure ignored
+    ok = release_data_file(f) && ok;
+    if (f.temp_name[0] != '\0') {
+      unlink(f.temp_name);  // failure ignored
+      f.temp_name[0] = '\0';
+    }
   }
+  return ok;
 }
 
-void clean_up_registered() {
+bool clean_up_registered() {
   if (cleanup_runtime) {
     Runtime* rt = cleanup_runtime;
     cleanup_runtime = nullptr;  // a fatal error inside the clean-up ends here
-    clean_up(*rt);
+    return clean_up(*rt);
   }
+  return true;
 }
 
 void clean_up_and_exit(int status) {
-  clean_up_registered();
+  // Changes that could not be written out make a failed run.
+  if (!clean_up_registered()) status = 1;
   if (exit_hook != nullptr) exit_hook(status);
   std::exit(status);
 }

@@ -1,6 +1,8 @@
 // cleanup: the one exit path for fatal errors, Ctrl-Break and the normal end.
 // For every FILE entry that is a data file: unlock it when marked locked,
-// close its library file, delete its temporary file.
+// close its library file (writing out its caches), close its selection
+// input and work file, delete its temporary file (which is also its work
+// file).
 #pragma once
 
 struct Runtime;
@@ -8,12 +10,15 @@ struct Runtime;
 // The run whose files the clean-up releases (nullptr: nothing to release).
 void set_cleanup_runtime(Runtime* rt);
 
-void clean_up(Runtime& rt);
+// False when a data file's close reported that changes kept in the
+// library's caches could not be written (its message has been printed).
+bool clean_up(Runtime& rt);
 
 // Clean up the registered run once (later calls do nothing).
-void clean_up_registered();
+bool clean_up_registered();
 
-// Clean up the registered run, flush the output and end the process.
+// Clean up the registered run, flush the output and end the process; a
+// failed close turns the status into 1.
 [[noreturn]] void clean_up_and_exit(int status);
 
 // Test seam: when set, clean_up_and_exit calls hook(status) instead of

@@ -4,12 +4,24 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "messages.h"
 
 namespace {
 long fail_countdown = 0;
+const char* g_purpose = "working storage";
+
+[[noreturn]] void out_of_memory() {
+  std::set_new_handler(nullptr);  // the clean-up's own allocations must not come back here
+  fatal("not enough memory for %s", g_purpose);
 }
+}  // namespace
+
+void install_allocation_failure_handler() { std::set_new_handler(out_of_memory); }
+
+AllocationPurpose::AllocationPurpose(const char* purpose) : saved_(g_purpose) { g_purpose = purpose; }
+AllocationPurpose::~AllocationPurpose() { g_purpose = saved_; }
 
 void guarded_alloc_fail_at(long nth) { fail_countdown = nth; }
 

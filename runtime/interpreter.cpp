@@ -2,6 +2,7 @@
 // place; every other case calls the handler in its own source.
 #include "interpreter.h"
 
+#include "interrupt.h"
 #include "messages.h"
 #include "opcodes.h"
 #include "statements/statements.h"
@@ -40,6 +41,7 @@ void run(Runtime& rt) {
       if (statements_left == 0) return;
       --statements_left;
     }
+    stop_if_interrupted();  // between two statements no change is under way
     int16_t opcode = next_word(rt);
     int16_t line = next_word(rt);
     if (tracing(rt)) trace(rt, "%d\t", line);

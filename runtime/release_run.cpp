@@ -6,9 +6,11 @@
 #include "output/report_output.h"
 #include "output/setup_variables.h"
 #include "runtime.h"
+#include "setup/setup_data_files.h"
 #include "values/scratch_text.h"
 
 void release_run(Runtime& rt) {
+  release_data_files(rt);  // first: only the slots made for fields are its own
   release_report_variables(rt);
   release_breaks();  // also when the run was not set up: a test may have built them
   clear_value_stack();

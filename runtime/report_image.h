@@ -3,7 +3,9 @@
 // and the interpreter make in it. Built once by load_report; lives until exit.
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -11,6 +13,11 @@
 
 // The library's open data file; defined by the library's data-file family.
 struct FileControlBlock;
+// The selection state of a data file (data/selection_state.h) and its
+// previously selected records (data/selection_input.h).
+struct KeyDescriptor;
+struct KeySlot;
+struct SelectionInput;
 
 // Blocks from the guarded allocation are released with free().
 struct GuardedFree {
@@ -20,7 +27,9 @@ template <class T>
 using Owned = std::unique_ptr<T, GuardedFree>;
 
 constexpr int kNameBytes = 16;      // stored width of file, variable and proc names
-constexpr int kTempNameBytes = 64;  // temporary file name of a FILE entry
+// Temporary file name of a FILE entry: any temporary directory up to the
+// system's path limit, "/", and the eight characters of the name.
+constexpr int kTempNameBytes = PATH_MAX + 16;
 
 // FILE flags bits.
 constexpr uint8_t kFileUpdate = 0x01;  // opened for update and locked for modification
@@ -46,17 +55,17 @@ struct FileSymbol {
   int16_t file_full;
   int16_t error;
   int16_t last_key;
-  void* selection_input;
-  void* selection_output;
+  SelectionInput* selection_input;  // previously selected records, or null
+  std::FILE* selection_output;      // the work file SELECT writes, or null
   char temp_name[kTempNameBytes];
   int32_t selected_count;
   int16_t selection_condition;
   int16_t key_number;
   int16_t index_number;
-  void* sort_keys;
-  void* lookup_pattern;
-  void* match_list;
-  void* key_descriptors;
+  void* sort_keys;                  // SELECT's sort key list, or null
+  KeySlot* lookup_pattern;          // kLookupSlots slots
+  KeySlot* match_list;              // the pattern's first slot once one is filled, else null
+  KeyDescriptor* key_descriptors;   // last_key + 2 entries, or null without keys
 };
 
 // VAR Flags bits, with the letters the table dump shows.

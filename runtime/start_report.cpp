@@ -7,6 +7,7 @@
 #include "cleanup.h"
 #include "command_line.h"
 #include "finish_report.h"
+#include "guarded_alloc.h"
 #include "interpreter.h"
 #include "interrupt.h"
 #include "load_report.h"
@@ -32,6 +33,7 @@ void establish_money_scale() {
 
 // The whole compiled report, read from the open stream, which is closed.
 std::vector<uint8_t> read_all(FILE* f) {
+  AllocationPurpose purpose("pcode");
   std::vector<uint8_t> bytes;
   uint8_t chunk[8192];
   size_t n;
@@ -50,6 +52,7 @@ void reset_interpreter_state(Runtime& rt) {
 
 int zar_main(int argc, char** argv) {
   Runtime& rt = the_run;
+  install_allocation_failure_handler();
   reset_interpreter_state(rt);
   read_configuration_settings(rt.settings);
   rt.settings.trace = 0;

@@ -79,6 +79,14 @@ int32_t choose_hashed(FileControlBlock* f, const uint8_t* buffer) {
     r = dloc(f, 0, kLocNext);
   }
   if (f->current_record < 0 && f->record_count > 0) return -1;  // a probe's read failed: 1018 pending
+  // With reuse, a deleted slot met on the way serves even when the run
+  // then reached the probe limit: a file whose slots are all deleted
+  // still takes new records. "file full" only when no slot was met.
+  if (reuse && dlocdeleted() != -1) {
+    (void)derror();
+    f->current_record = dlocdeleted();
+    return f->current_record;
+  }
   if (f->probe_limit > 0 && f->probe_count >= f->probe_limit) {
     dseterr(derr::kFileFull);
     return -1;

@@ -27,7 +27,7 @@ std::string line(const char* f, long a, long b) {
 dx::CheckReport dxcheck(FileControlBlock* file) {
   dx::CheckReport rep;
   if (dcheck(file, kNeedRead) == 0) {
-    rep.problems.push_back(std::string("the file cannot be checked: ") + derrmsg());
+    dx::add_problem(rep, std::string("the file cannot be checked: ") + derrmsg());
     return rep;
   }
   int list[dx::kMaxIndexes];
@@ -39,7 +39,7 @@ dx::CheckReport dxcheck(FileControlBlock* file) {
     dx::Tree t;
     dsetix(file, list[k]);
     if (!dx::view_of(file, &t)) {
-      rep.problems.push_back(line("index #%ld: cannot be viewed", list[k], 0));
+      dx::add_problem(rep, line("index #%ld: cannot be viewed", list[k], 0));
       return rep;
     }
     trees.push_back(t);
@@ -70,8 +70,7 @@ dx::CheckReport dxcheck(FileControlBlock* file) {
       auto& s = in_index[static_cast<size_t>(k)];
       auto it = s.find(e);
       if (it == s.end()) {
-        if (rep.problems.size() < 1000)
-          rep.problems.push_back(line("index #%ld: active record %ld has no entry", list[k], r));
+        dx::add_problem(rep, line("index #%ld: active record %ld has no entry", list[k], r));
       } else {
         s.erase(it);
       }
@@ -79,9 +78,8 @@ dx::CheckReport dxcheck(FileControlBlock* file) {
   }
   for (int k = 0; k < n; ++k)
     for (const std::string& e : in_index[static_cast<size_t>(k)])
-      if (rep.problems.size() < 1000)
-        rep.problems.push_back(line("index #%ld: entry for record %ld matches no active record",
-                                    list[k], dx::entry_recno(reinterpret_cast<const uint8_t*>(e.data()))));
+      dx::add_problem(rep, line("index #%ld: entry for record %ld matches no active record",
+                                list[k], dx::entry_recno(reinterpret_cast<const uint8_t*>(e.data()))));
   file->current_record = saved_record;
   file->current_flag = saved_flag;
   return rep;

@@ -16,13 +16,23 @@ struct FileControlBlock;
 
 namespace dx {
 
+// Problems kept as text; more are counted but not kept.
+inline constexpr size_t kKeptProblems = 1000;
+
 struct CheckReport {
-  std::vector<std::string> problems;  // one line each, empty when none seen
+  std::vector<std::string> problems;  // one line each (the first kKeptProblems), empty when none seen
+  int64_t problem_count = 0;          // every problem seen, kept or not
   int64_t blocks = 0;                 // whole blocks in the file
   int64_t free_blocks = 0;            // on the free list
   int64_t unreached = 0;              // neither in a tree nor free (leaked)
   std::vector<int64_t> entries;       // per tree given, entries counted
 };
+
+// Counts a problem and keeps its text while fewer than kKeptProblems are kept.
+inline void add_problem(CheckReport& rep, std::string text) {
+  ++rep.problem_count;
+  if (rep.problems.size() < kKeptProblems) rep.problems.push_back(std::move(text));
+}
 
 // Checks the trees of one index file (the cursor fields of the trees are
 // not used). visit, when given, sees every entry of every sound node, in

@@ -27,7 +27,7 @@ struct Walker {
   const Tree* t = nullptr;
 
   void problem(std::string s) {
-    if (rep->problems.size() < 1000) rep->problems.push_back(std::move(s));
+    add_problem(*rep, std::move(s));
   }
 
   bool read(int32_t b, uint8_t* buf) {
@@ -112,8 +112,8 @@ CheckReport check_trees(int fd, const std::vector<Tree>& trees,
   CheckReport rep;
   int64_t size = index_cache().size(fd);
   if (size < 2 * kBlockSize) {
-    rep.problems.push_back(fmt("I1 the index file holds %ld bytes, fewer than the 1024 of its header",
-                               static_cast<long>(size)));
+    add_problem(rep, fmt("I1 the index file holds %ld bytes, fewer than the 1024 of its header",
+                         static_cast<long>(size)));
     return rep;
   }
   Walker w{fd, size / kBlockSize, std::vector<uint8_t>(static_cast<size_t>(size / kBlockSize)), &rep,
@@ -121,7 +121,7 @@ CheckReport check_trees(int fd, const std::vector<Tree>& trees,
   rep.blocks = w.blocks;
   uint8_t table[kBlockSize];
   if (!w.read(0, table)) {
-    rep.problems.push_back("the root table cannot be read");
+    add_problem(rep, "the root table cannot be read");
     return rep;
   }
   for (size_t k = 0; k < trees.size(); ++k) {

@@ -170,6 +170,29 @@ int file_lock(int fd, FileLock kind) {
   return r < 0 ? -1 : 0;
 }
 
+int file_lock_wait(int fd, FileLock kind) {
+  struct flock fl {};
+  fl.l_type = kind == FileLock::Write ? F_WRLCK : kind == FileLock::Read ? F_RDLCK : F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 0;
+  int r;
+  do {
+    r = ::fcntl(fd, F_OFD_SETLKW, &fl);
+  } while (r < 0 && errno == EINTR);
+  return r < 0 ? -1 : 0;
+}
+
+FileLock file_lock_conflict(int fd, FileLock kind) {
+  struct flock fl {};
+  fl.l_type = kind == FileLock::Write ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 0;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return FileLock::Unlock;
+  return fl.l_type == F_WRLCK ? FileLock::Write : fl.l_type == F_RDLCK ? FileLock::Read : FileLock::Unlock;
+}
+
 int current_dir(char* buf, size_t size) { return ::getcwd(buf, size) != nullptr ? 0 : -1; }
 
 }  // namespace sys

@@ -44,6 +44,13 @@ void file_fault_reset();         // all faults off, all counters 0
 // when another holder's lock conflicts.
 enum class FileLock { Unlock, Read, Write };
 int file_lock(int fd, FileLock kind);
+// The same lock, waiting while another holder's lock conflicts. 0, or -1
+// with errno.
+int file_lock_wait(int fd, FileLock kind);
+// The kind of another holder's lock that keeps a lock of `kind` on this
+// handle from being granted now: Read or Write, or Unlock when nothing
+// stands in the way (or the question cannot be asked).
+FileLock file_lock_conflict(int fd, FileLock kind);
 
 // The current working directory into buf (size bytes), or -1 with errno.
 int current_dir(char* buf, size_t size);

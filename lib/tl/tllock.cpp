@@ -1,6 +1,14 @@
 // tllock: starts a record at the end of the log; an empty log gets its
-// first two words. Returns 1, or 0 with 1041 when the end cannot be found
-// (also when no log is open).
+// first two words. Several processes may append to one log (each writing
+// the changes of its own data files): the log is locked from here to
+// tlunlock, waiting for another writer's record to be complete, so that
+// the end found here is still the end when the record is written. Returns
+// 1, or 0 with 1041 when the end cannot be found or the log cannot be
+// locked (also when no log is open).
+#include <cerrno>
+
+#include "err/derror.h"
+#include "sys/sysfile.h"
 #include "tl/tl.h"
 #include "tl/tlformat.h"
 #include "tl/tlstate.h"
@@ -10,8 +18,15 @@ int tllock() {
   s.pending.clear();
   s.run_start_pending = false;
   s.start = -1;
+  if (s.handle >= 0 && sys::file_lock_wait(s.handle, sys::FileLock::Write) != 0) {
+    dseterr(derr::kLogSeekError, nullptr, errno);
+    return 0;
+  }
   int64_t end = tlmark();
-  if (end < 0) return 0;
+  if (end < 0) {
+    if (s.handle >= 0) (void)sys::file_lock(s.handle, sys::FileLock::Unlock);
+    return 0;
+  }
   s.start = end;
   if (end == 0) {
     uint8_t magic[tlf::kMagicBytes];

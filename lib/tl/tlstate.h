@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct FileControlBlock;
@@ -24,6 +25,11 @@ struct LogState {
   std::vector<uint8_t> pending;    // the record being built
   uint32_t last_identity = 0;      // the last file identity given out
   int64_t fixed_time = -1;         // test seam: the time written, or -1
+  // Where the last records this process wrote begin and end (the newest
+  // last, at most kOwnKept), so that tlrewind cuts back only records of its
+  // own: other processes may append to the same log.
+  static constexpr size_t kOwnKept = 16;
+  std::vector<std::pair<int64_t, int64_t>> own;
 };
 
 LogState& tlstate();

@@ -3,7 +3,8 @@
 // before the caller goes on to change the data file. Returns 1, or 0 with
 // 1040 when the write or the sync fails; the log is then cut back to where
 // the record began, so it never holds half a record (and a run-start record
-// that went with it is written again before the next record).
+// that went with it is written again before the next record). The lock
+// tllock took on the log is let go.
 #include <cerrno>
 
 #include "err/derror.h"
@@ -31,6 +32,8 @@ int tlunlock() {
     ok = false;
   }
   if (ok) {
+    if (s.own.size() >= LogState::kOwnKept) s.own.erase(s.own.begin());
+    s.own.emplace_back(s.start, s.start + static_cast<int64_t>(s.pending.size()));
     if (s.run_start_pending) {
       s.run_start_written = true;
       s.run_start_at = s.start;
@@ -41,5 +44,7 @@ int tlunlock() {
   s.run_start_pending = false;
   s.pending.clear();
   s.start = -1;
+  // The record is whole (or cut off again): other writers may go on.
+  (void)sys::file_lock(s.handle, sys::FileLock::Unlock);
   return ok ? 1 : 0;
 }

@@ -264,7 +264,7 @@ void run_codes(Runtime& rt, int nesting) {
         break;
       case code_of(Code::Lookup):
         sync_out();
-        keyed_lookup(rt);
+        keyed_lookup(rt, nesting);
         sync_in();
         break;
       default:

@@ -1,7 +1,86 @@
-// keyed_lookup: not built yet; an expression that looks a record up stops
-// the run with a clear message until the keyed lookup lands.
+// keyed_lookup: fetching a field of another file by that file's primary key.
 #include "eval/keyed_lookup.h"
 
-#include "messages.h"
+#include <cstring>
 
-void keyed_lookup(Runtime&) { fatal("keyed lookup is not supported yet"); }
+#include "d/drec.h"
+#include "data/data_file.h"
+#include "data/field_transfer.h"
+#include "data/selection_state.h"
+#include "err/derror.h"
+#include "eval/eval_codes.h"
+#include "eval/value_stack.h"
+#include "interpreter.h"
+#include "messages.h"
+#include "opcodes.h"
+#include "runtime.h"
+
+namespace {
+
+constexpr int16_t kFieldKind = static_cast<int16_t>(Code::Variable);
+constexpr int16_t kElementKind = static_cast<int16_t>(Code::Element);
+
+// The subscript of an element that is not fetched is still evaluated, so
+// that the expression goes on after its end marker.
+void skip_subscript(Runtime& rt, int16_t kind, int nesting) {
+  if (kind != kElementKind) return;
+  const int depth = value_stack_depth();
+  evaluate_nested(rt, nesting + 1);
+  while (value_stack_depth() > depth) pop_value();
+}
+
+void clear_record(FileSymbol& f) {
+  if (f.buffer_a != nullptr && f.record_length > 0) std::memset(f.buffer_a, 0, static_cast<size_t>(f.record_length));
+}
+
+}  // namespace
+
+void keyed_lookup(Runtime& rt, int nesting) {
+  const int16_t kind = next_word(rt);
+  if (kind != kFieldKind && kind != kElementKind) {
+    trace(rt, "Invalid code: %d\n", kind);
+    return;
+  }
+  const int16_t var_index = next_word(rt);
+  const VarSymbol& field = rt.image.vars[var_index];
+  const int file = field.file;
+  if (file < 0 || file >= rt.image.file_count) {
+    trace(rt, "Invalid indirect lookup\n");
+    skip_subscript(rt, kind, nesting);
+    return;
+  }
+  FileSymbol& f = rt.image.files[file];
+  trace(rt, "Keyed lookup on file `%s'\n\t\t\t", f.name);
+  if (f.key_descriptors == nullptr || f.key_descriptors[0].components != 1 || f.library_file == nullptr ||
+      f.buffer_a == nullptr) {
+    trace(rt, "Invalid indirect lookup\n");
+    skip_subscript(rt, kind, nesting);
+    return;
+  }
+  const int16_t key_var = f.key_descriptors[0].component[0];
+  if (key_var < 0 || key_var >= rt.image.var_count) {
+    trace(rt, "Key field for lookup file not declared\n");
+    skip_subscript(rt, kind, nesting);
+    return;
+  }
+  if (value_stack_depth() == 0) value_stack_underflow();
+
+  reset_read_state(f, false);
+  clear_record(f);
+  store_field(rt.image.vars[key_var], g_value_stack.slot[value_stack_depth() - 1], f.buffer_a);
+  derror();
+  const int32_t r = dfindk(reinterpret_cast<uint8_t*>(f.buffer_a), f.library_file);
+  if (r <= 0) clear_record(f);
+  f.record_number = r;
+  set_status(f, kOperationRead);
+  const bool found = r > 0;
+  after_read_sequence(rt, file, found);
+
+  if (!found) {
+    skip_subscript(rt, kind, nesting);
+    return;
+  }
+  pop_value();
+  if (kind == kFieldKind) push_variable(rt, var_index);
+  else push_element(rt, var_index, nesting);
+}

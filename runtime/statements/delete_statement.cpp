@@ -1,5 +1,7 @@
-// delete_statement: the DELETE statement (opcode 23). Not built yet: stops the run with a
-// clear message until its handler lands.
+// delete_statement: DELETE (opcode 23): the fields' current values as a change
+// of the data file; see change_statement.
+#include "data/data_file.h"
+#include "statements/change_statement.h"
 #include "statements/statements.h"
 
-void delete_statement(Runtime&) { statement_not_supported("DELETE"); }
+void delete_statement(Runtime& rt) { change_statement(rt, kOperationDelete); }

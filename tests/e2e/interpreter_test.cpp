@@ -110,30 +110,16 @@ TEST(Interpreter, UnknownOpcodesAreSilentWithoutTrace) {
   EXPECT_EQ(r.err, "");
 }
 
-struct LaterStatement {
-  const char* code;
-  const char* message;
-};
-
-TEST(Interpreter, StatementsOfLaterIssuesStopClearly) {
-  const char* tables = "file data path=\"d\"\nvar x type=real\n";
-  const LaterStatement cases[] = {
-      {"select @3 all data next 0 0 0\nnext:\n end @4", "SELECT"},
-      {"open @3 data\n end @4", "Open"},
-      {"read @3 data\n end @4", "READ"},
-      {"update @3 data\n end @4", "UPDATE"},
-      {"delete @3 data\n end @4", "DELETE"},
-      {"insert @3 data\n end @4", "INSERT"},
-  };
-  for (const LaterStatement& c : cases) {
-    SCOPED_TRACE(c.message);
-    ZarSandbox box;
-    box.assemble("r.rpt", std::string(tables) + "main:\n " + c.code + "\n");
-    RunResult r = box.run({"-P0", "r.rpt"});
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("zar: ") + c.message + " statement is not supported yet\n");
-    EXPECT_EQ(r.status, 1);
-  }
+TEST(Interpreter, SelectOnAnEmptyFileGoesOnAtItsContinuation) {
+  ZarSandbox box;
+  box.make_data_file("d", "field x real\n");
+  box.assemble("r.rpt",
+               "file data path=\"d\"\nvar x type=real\nmain:\n select @3 all data next 0 0 0\nnext:\n"
+               " open @4 data\n print @5 value ( eof data )\n end @6\n");
+  RunResult r = box.run({"-t1", "-l2", "-b2", "r.rpt"});
+  EXPECT_EQ(r.out, "yes\n\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST(Interpreter, InterruptCleansUpAndEndsWithStatusOne) {

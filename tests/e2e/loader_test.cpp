@@ -192,7 +192,11 @@ TEST(Loader, RefusesEveryCutAtAPartBoundary) {
 
 TEST(Loader, BytesAfterTheConstantsAreNotRead) {
   ZarSandbox box;
-  Bytes b = assembled(kFull);
+  // The report's data file, at the path its FILE entry names.
+  std::string full = kFull;
+  full.replace(full.find("/data/x"), 7, "x");
+  box.make_data_file("x", "field a integer\nfield b real\n");
+  Bytes b = assembled(full.c_str());
   b.insert(b.end(), {1, 2, 3, 4, 5});
   box.write_file("r.rpt", b);
   RunResult r = box.run({"-P0", "r.rpt"});

@@ -2,6 +2,8 @@
 // names, expanded paths, and nothing at all without -d.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "e2e/e2e_texts.h"
 #include "support/zar_run.h"
 
@@ -33,9 +35,21 @@ body:
     return @9
 )";
 
+// The report's data files: cust (twice) and -x/y. The dump shows the
+// fields as the set-up bound them to the dictionary: types, sizes and
+// offsets in the record buffers.
+void make_data_files(ZarSandbox& box) {
+  box.set_env("DATA", ".");
+  box.make_data_file("cust",
+                     "access indexed\nfield custno integer\nfield name char 20\nfield amounts money[5]\n"
+                     "key custno\n");
+  ASSERT_EQ(mkdir(box.path("-x").c_str(), 0700), 0);
+  box.make_data_file("-x/y", "field z integer\n");
+}
+
 TEST(TableDump, ListsEveryTable) {
   ZarSandbox box;
-  box.set_env("DATA", "/srv/data");
+  make_data_files(box);
   box.set_env("CUSTNO", "1234");
   box.assemble("r.rpt", kReport);
   RunResult r = box.run({"-d", "-P0", "r.rpt"});
@@ -45,16 +59,16 @@ TEST(TableDump, ListsEveryTable) {
             "\tReport writer tables\n\n"
             "File#\tFile name\tPath name\tVar Link\n"
             " 0\t_parmf                            0\n"
-            " 1\tcust            /srv/data/cust    2\n"
-            " 2\tcopy            /srv/data/cust   -1\n"
+            " 1\tcust            ./cust            2\n"
+            " 2\tcopy            ./cust           -1\n"
             " 3\todd             -x/y             -1\n"
             " 4\t_varf                             5\n"
             "\nVar#\tVariable name\tLink\tFlags\tType\t#elem\tEsize\tOffset\tTotal\n"
             "  0\t$page             1\t\tinteger\t 1\t 0\t  0\t -1\n"
             "  1\t$CUSTNO          -1\tm\tstring\t 1\t 0\t  0\t -1\n"
             "  2\tcustno            3\tkit\tinteger\t 1\t 2\t  0\t -1\n"
-            "  3\tname              4\t\tchar\t 1\t20\t  0\t -1\n"
-            "  4\tamounts          -1\tba\tmoney\t 5\t 8\t  0\t -1\n"
+            "  3\tname              4\t\tchar\t 1\t20\t  2\t -1\n"
+            "  4\tamounts          -1\tba\tmoney\t 5\t 8\t 22\t -1\n"
             "  5\ttotal             6\twr\treal\t 1\t 0\t  0\t  2\n"
             "  6\thours            -1\tbwukitrcam\ttime\t 1\t 0\t  0\t -1\n"
             "\nProc#\tProc name\tStart address\n"
@@ -74,6 +88,7 @@ TEST(TableDump, ListsEveryTable) {
 
 TEST(TableDump, NothingWithoutTrace) {
   ZarSandbox box;
+  make_data_files(box);
   box.set_env("CUSTNO", "1234");
   box.assemble("r.rpt", kReport);
   RunResult r = box.run({"-P0", "r.rpt"});

@@ -1,8 +1,8 @@
 // signal_pipe_test: zar ended from outside. A report that prints for ever
 // writes into a pipe whose reader goes away after the first line (as in
 // `zar r | head -1`), or is interrupted with SIGINT (Ctrl-Break). Either way
-// zar ends promptly with status 1 and a message, and leaves no file behind
-// in its temporary directory.
+// zar ends promptly with status 1 and a message, and removes the temporary
+// file it made for its data file while it ran.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -23,8 +23,11 @@ namespace {
 using reliability::built;
 using reliability::ScratchDir;
 
-// Prints numbered lines for ever, page after page.
+// Prints numbered lines for ever, page after page. It names a data file,
+// so zar holds a temporary file for it while the report runs.
 const char* kEndless = R"(file _parmf
+file other path="other"
+var x
 file _varf
 main:
 loop:
@@ -33,12 +36,27 @@ loop:
     goto loop
 )";
 
-// Assembles kEndless into dir/r.rpt; the temporary directory is dir/tmp.
+// Assembles kEndless into dir/r.rpt and makes its data file; the temporary
+// directory is dir/tmp.
 void prepare(ScratchDir& dir) {
   dir.write("r.zasm", kEndless);
   reliability::Result a = reliability::run(dir, built("tools/zasm/zasm"), {"-o", "r.rpt", "r.zasm"});
   ASSERT_EQ(a.status, 0) << a.err;
+  dir.write("other.schema", "file other\nfield x real\n");
+  a = reliability::run(dir, built("tools/zdb/zdb"), {"create", "other.schema"});
+  ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_EQ(mkdir(dir.file("tmp").c_str(), 0700), 0);
+}
+
+// The files in dir/tmp once zar has made its temporary file (waiting up to
+// ms milliseconds for it).
+std::vector<std::string> temporary_files(const ScratchDir& dir, int ms) {
+  std::vector<std::string> names = ScratchDir::list(dir.file("tmp"));
+  for (int waited = 0; names.empty() && waited < ms; waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    names = ScratchDir::list(dir.file("tmp"));
+  }
+  return names;
 }
 
 struct Ended {
@@ -101,6 +119,8 @@ TEST(SignalsAndPipes, ClosedPipeEndsTheRunWithAMessageAndLeavesNoFile) {
   std::string first;
   char c;
   while (first.size() < 4096 && read(p[0], &c, 1) == 1 && c != '\n') first += c;
+  // The run is under way: its data file's temporary file exists.
+  EXPECT_EQ(temporary_files(dir, 5000).size(), 1u);
   close(p[0]);
   Ended e = wait_for(pid, 10000);
   ASSERT_TRUE(e.ended) << "zar went on writing into a closed pipe";
@@ -119,6 +139,7 @@ TEST(SignalsAndPipes, InterruptEndsTheRunAndLeavesNoFile) {
   pid_t pid = start_zar(dir, out);
   close(out);
   // Let it run and print, then interrupt it.
+  EXPECT_EQ(temporary_files(dir, 5000).size(), 1u);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(kill(pid, SIGINT), 0);
   Ended e = wait_for(pid, 10000);

@@ -19,6 +19,7 @@
 #include "zasm.h"
 
 std::string zar_executable() { return ZAR_EXECUTABLE; }
+std::string zdb_executable() { return ZDB_EXECUTABLE; }
 
 namespace {
 
@@ -73,6 +74,60 @@ void ZarSandbox::write_text(const std::string& name, const std::string& text) co
   out << text;
 }
 
+std::string make_data_file_in(const std::string& dir, const std::string& name, const std::string& schema,
+                              const std::string& csv) {
+  const std::string work = dir + "/.zdb-" + std::to_string(getpid());
+  mkdir(work.c_str(), 0700);
+  { std::ofstream(work + "/schema", std::ios::binary) << schema; }
+  { std::ofstream(work + "/data.csv", std::ios::binary) << csv; }
+  const std::string zdb = "'" + zdb_executable() + "'";
+  const std::string target = "'" + dir + "/" + name + "'";
+  std::string cmd = "COUNTRY=01 " + zdb + " create '" + work + "/schema' " + target;
+  if (!csv.empty()) cmd += " && COUNTRY=01 " + zdb + " load " + target + " '" + work + "/data.csv'";
+  cmd += " >'" + work + "/out' 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::string said = slurp(work + "/out");
+  remove_tree(work);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  return said.empty() ? "zdb failed" : said;
+}
+
+void ZarSandbox::make_data_file(const std::string& name, const std::string& schema, const std::string& csv) const {
+  const std::string said = make_data_file_in(work_, name, schema, csv);
+  EXPECT_EQ(said, "") << "making " << name;
+}
+
+RunResult ZarSandbox::run_shell(const std::string& command_line) const {
+  std::vector<std::string> env = environment();
+  env.push_back("ZAR=" + zar_executable());
+  env.push_back("ZDB=" + zdb_executable());
+  std::string out_path = base_ + "/stdout", err_path = base_ + "/stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(work_.c_str()) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    signal(SIGINT, SIG_DFL);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const char* argv[] = {"/bin/sh", "-c", command_line.c_str(), nullptr};
+    execve("/bin/sh", const_cast<char**>(argv), envp.data());
+    _exit(127);
+  }
+  RunResult result;
+  if (!wait(pid, 20000, &result)) {
+    kill(pid, SIGKILL);
+    wait(pid, 5000, &result);
+    ADD_FAILURE() << "the command did not finish within 20 s";
+  }
+  return result;
+}
+
 bool ZarSandbox::exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
 
 std::string ZarSandbox::read_text(const std::string& name) const { return slurp(path(name)); }
@@ -92,8 +147,12 @@ std::vector<std::string> ZarSandbox::environment() const {
 }
 
 int ZarSandbox::start(const std::vector<std::string>& args, bool ignore_interrupt) const {
+  return start_program(zar_executable(), args, ignore_interrupt);
+}
+
+int ZarSandbox::start_program(const std::string& exe, const std::vector<std::string>& args,
+                              bool ignore_interrupt) const {
   std::vector<std::string> env = environment();
-  std::string exe = zar_executable();
   std::string out_path = base_ + "/stdout", err_path = base_ + "/stderr", in_path = base_ + "/stdin";
   pid_t pid = fork();
   if (pid == 0) {
@@ -132,6 +191,18 @@ bool ZarSandbox::wait(int pid, int timeout_ms, RunResult* result) const {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+RunResult ZarSandbox::run_program(const std::string& executable, const std::vector<std::string>& args) const {
+  { std::ofstream in(base_ + "/stdin", std::ios::binary | std::ios::trunc); }
+  RunResult result;
+  int pid = start_program(executable, args, false);
+  if (!wait(pid, 20000, &result)) {
+    kill(pid, SIGKILL);
+    wait(pid, 5000, &result);
+    ADD_FAILURE() << executable << " did not finish within 20 s";
+  }
+  return result;
 }
 
 RunResult ZarSandbox::run(const std::vector<std::string>& args, const std::string& input) const {

@@ -35,8 +35,23 @@ class ZarSandbox {
   // Assembles text into the named report file; fails the test on errors.
   std::vector<uint8_t> assemble(const std::string& name, const std::string& zasm_text) const;
 
+  // Makes the data file NAME (with its dictionary, and its index file when
+  // it has indexes) in the sandbox directory with the real zdb: `zdb create`
+  // from the schema text, then `zdb load` of the CSV text when it is not
+  // empty (its first line names the fields; country 01). Fails the test
+  // when zdb refuses either.
+  void make_data_file(const std::string& name, const std::string& schema, const std::string& csv = "") const;
+
+  // Runs a command line through /bin/sh in the sandbox directory with the
+  // runs' environment, plus ZAR and ZDB naming the built programs (for
+  // pipes: "printf 'a^1\n' | $ZAR -s f r.rpt").
+  RunResult run_shell(const std::string& command_line) const;
+
   // Runs zar with these arguments (argv[1]...) in the sandbox directory.
   RunResult run(const std::vector<std::string>& args, const std::string& input = "") const;
+
+  // Runs another built program (zrc, zdb) the same way.
+  RunResult run_program(const std::string& executable, const std::vector<std::string>& args) const;
 
   // Starts zar without waiting; returns its process id.
   int start(const std::vector<std::string>& args, bool ignore_interrupt = false) const;
@@ -45,9 +60,16 @@ class ZarSandbox {
 
  private:
   std::vector<std::string> environment() const;
+  int start_program(const std::string& exe, const std::vector<std::string>& args, bool ignore_interrupt) const;
   std::string base_, work_;
   std::map<std::string, std::string> env_;
 };
 
 // The path of the built zar executable.
 std::string zar_executable();
+// The path of the built zdb executable.
+std::string zdb_executable();
+
+// make_data_file for any directory: "" when it worked, else what zdb said.
+std::string make_data_file_in(const std::string& dir, const std::string& name, const std::string& schema,
+                              const std::string& csv = "");

@@ -1,38 +1,90 @@
-// check: `zdb check N` verifies data file N and its index file: status
-// bytes, the chain of deleted records, the structure of every index (order
-// with ties by record number, fill, equal leaf depth, no block reached
-// twice, the free list) and that each index holds exactly the entries of
-// the active records. Each problem is one line on the standard output; the
-// last line sums up. Exit status 1 when anything is wrong.
+// check: `zdb check N` verifies data file N and its index file: a partial
+// last record, status bytes, the chain of deleted records, that every
+// record of a hashed file is reached by probing for its key, a missing
+// index file, the structure of every index (order with ties by record
+// number, fill, equal leaf depth, no block reached twice, the free list)
+// and that each index holds exactly the entries of the active records.
+// Each problem is one line on the standard output (the first thousand of
+// them); the last line sums up with the true count. Exit status 1 when
+// anything is wrong. Records that repeat a primary key are allowed by the
+// format: they are noted, not counted as damage. It only reads: a missing
+// index file is not made anew.
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "value_text.h"
 #include "d/d.h"
 #include "d/drec.h"
 #include "dx/dxcache.h"
 #include "dx/dxcheck.h"
 #include "dx/dxnode.h"
 #include "err/derror.h"
+#include "file_state.h"
 
 namespace zdb {
 namespace {
 
-void say(std::vector<std::string>& out, const std::string& s) {
-  if (out.size() < 1000) out.push_back(s);
+constexpr size_t kShown = 1000;  // lines printed of problems, and of notes
+
+struct Findings {
+  std::vector<std::string> problems;  // the first kShown
+  long problem_count = 0;
+  std::vector<std::string> notes;     // the first kShown
+  long repeated_keys = 0;
+
+  void problem(const std::string& s) {
+    ++problem_count;
+    if (problems.size() < kShown) problems.push_back(s);
+  }
+};
+
+// The primary key of the record in the record buffer: its bytes, and as text.
+std::string key_bytes(FileControlBlock* f) {
+  std::vector<uint8_t> k(f->key_buffer.size() + 1);
+  int n = dkey(f, 0, k.data(), kOutOfRecord);
+  return std::string(reinterpret_cast<const char*>(k.data()), static_cast<size_t>(n));
+}
+
+// Whether probing for the key of hashed record r, as an equal-key find
+// does, reaches r: from the key's home slot through the probe sequence,
+// past records and deleted slots, before an unused slot or the probe limit.
+std::string misplaced(FileControlBlock* f, int32_t r, const std::string& key, const std::vector<uint8_t>& status) {
+  const int64_t n = f->record_count;
+  int64_t slot = dhash(f->hash_function, reinterpret_cast<const uint8_t*>(key.data()), static_cast<int>(key.size())) % n + 1;
+  const int64_t home = slot;
+  int64_t increment = 1;
+  for (int64_t k = 0; k < f->probe_limit; ++k) {
+    if (slot == r) return "";
+    if (slot >= 1 && slot < static_cast<int64_t>(status.size()) && status[slot] == kStatusUnused)
+      return "record " + std::to_string(r) + " is not found by probing for its key (home slot " +
+             std::to_string(home) + ", unused slot " + std::to_string(slot) + " before it)";
+    if (f->probe_method == kProbeQuadratic) {
+      slot = (slot + increment - 1) % n + 1;
+      increment += 2;
+    } else {
+      slot = slot % n + 1;
+    }
+  }
+  return "record " + std::to_string(r) + " is not found by probing for its key (home slot " + std::to_string(home) +
+         ", beyond the probe limit of " + std::to_string(f->probe_limit) + ")";
 }
 
 // Problems of the data file itself; counts active and deleted records.
-std::vector<std::string> check_data(FileControlBlock* f, long* active, long* deleted) {
-  std::vector<std::string> out;
+void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted) {
   int64_t size = dx::record_cache().size(f->data_handle);
   if (f->record_length > 0 && size % f->record_length != 0)
-    say(out, "the file ends in a partial record (" + std::to_string(size % f->record_length) +
-                 " bytes after the last whole one)");
+    out.problem("the file ends in a partial record (" + std::to_string(size % f->record_length) +
+                " bytes after the last whole one)");
   int32_t count = dnrec(f);
   bool reuse = (f->flags & kFlagReuse) != 0;
-  std::vector<uint8_t> status(static_cast<size_t>(count) + 1, 0);
+  bool keyed = f->highest_index >= 0 && !f->key_lists.empty() && !f->key_lists[0].empty();
+  std::vector<uint8_t> status(static_cast<size_t>(count > 0 ? count : 0) + 1, 0);
+  std::map<std::string, int32_t> first_with_key;
+  std::vector<std::pair<int32_t, std::string>> keys;  // hashed files: record, key
   for (int32_t r = 1; r <= count; ++r) {
     if (dread(f, r) == 0) {
       (void)derror();
@@ -40,14 +92,31 @@ std::vector<std::string> check_data(FileControlBlock* f, long* active, long* del
     }
     uint8_t s = f->record_buffer[0];
     status[r] = s;
-    if (s == kStatusActive) ++*active;
-    else if (s == kStatusDeleted) ++*deleted;
-    else if (s != kStatusUnused) {
+    if (s == kStatusActive) {
+      ++*active;
+      if (!keyed) continue;
+      std::string k = key_bytes(f);
+      auto [at, added] = first_with_key.emplace(k, r);
+      if (!added) {
+        ++out.repeated_keys;
+        if (out.notes.size() < kShown)
+          out.notes.push_back("note: record " + std::to_string(r) + " repeats the primary key `" + record_key_text(f, f->record_buffer.data()) +
+                              "' of record " + std::to_string(at->second));
+      }
+      if (f->access_method == kHashed) keys.emplace_back(r, std::move(k));
+    } else if (s == kStatusDeleted) {
+      ++*deleted;
+    } else if (s != kStatusUnused) {
       char b[80];
       std::snprintf(b, sizeof b, "record %ld: status byte 0x%02x is none of a, d and 0", long(r), s);
-      say(out, b);
+      out.problem(b);
     }
   }
+  if (f->access_method == kHashed && f->record_count > 0)
+    for (const auto& [r, k] : keys) {
+      std::string p = misplaced(f, r, k, status);
+      if (!p.empty()) out.problem(p);
+    }
   if (reuse && f->access_method != kHashed && f->data_offset + 4 <= f->record_length && dread(f, 0) != 0 &&
       f->record_buffer[0] == kStatusActive) {
     std::vector<uint8_t> seen(static_cast<size_t>(count) + 1, 0);
@@ -56,16 +125,16 @@ std::vector<std::string> check_data(FileControlBlock* f, long* active, long* del
     while (h != 0) {
       std::string at = "chain of deleted records: record " + std::to_string(from) + " links to " + std::to_string(h);
       if (h < 1 || h > count) {
-        say(out, at + ", outside the file");
+        out.problem(at + ", outside the file");
         break;
       }
       if (seen[h]) {
-        say(out, at + ", met before (a loop)");
+        out.problem(at + ", met before (a loop)");
         break;
       }
       seen[h] = 1;
       if (status[h] != kStatusDeleted) {
-        say(out, at + ", which is not deleted");
+        out.problem(at + ", which is not deleted");
         break;
       }
       if (dread(f, h) == 0) break;
@@ -75,36 +144,64 @@ std::vector<std::string> check_data(FileControlBlock* f, long* active, long* del
   } else {
     (void)derror();
   }
-  return out;
 }
 
 }  // namespace
+
+int check_file(const std::string& name, std::string& report) {
+  auto put = [&](const std::string& line) { report += line + "\n"; };
+  FileLockHold lock;
+  if (!hold_file_lock(name, Use::Read, lock)) return 1;
+  const std::string path = data_path_of(name);
+  FileState state = inspect_files(path);
+  ReadView view(path, state);
+  if (view.path().empty()) {
+    complain(view.error());
+    return 1;
+  }
+  OpenFile file(view.path().c_str(), "r");
+  FileControlBlock* f = file.get();
+  if (f == nullptr) return 1;
+  long active = 0, deleted = 0;
+  Findings data;
+  check_data(f, data, &active, &deleted);
+  for (const std::string& p : data.problems) put(name + ": " + p);
+  for (const std::string& p : data.notes) put(name + ": " + p);
+  long problems = data.problem_count;
+  dx::CheckReport rep;
+  if (state.index_missing) {
+    put(name + ".i: the index file is missing (`zdb repair " + name + "' makes it anew)");
+    ++problems;
+  } else {
+    rep = dxcheck(f);
+    for (const std::string& p : rep.problems) put(name + ".i: " + p);
+    problems += static_cast<long>(std::max<int64_t>(rep.problem_count, static_cast<int64_t>(rep.problems.size())));
+  }
+  std::string sum = name + ": " + std::to_string(active) + " active and " + std::to_string(deleted) + " deleted records";
+  if (dhasindex(f) && !state.index_missing)
+    sum += "; " + std::to_string(rep.entries.size()) + " indexes, " + std::to_string(rep.blocks) + " blocks (" +
+           std::to_string(rep.free_blocks) + " free, " + std::to_string(rep.unreached) + " unused)";
+  if (data.repeated_keys > 0)
+    sum += "; " + std::to_string(data.repeated_keys) + (data.repeated_keys == 1 ? " record repeats" : " records repeat") +
+           " a primary key (allowed)";
+  if (problems == 0)
+    sum += ": no damage detected";
+  else
+    sum += ": " + std::to_string(problems) + (problems == 1 ? " problem" : " problems") +
+           (problems > static_cast<long>(kShown) ? " (the first thousand of each kind shown)" : "");
+  put(sum);
+  return problems == 0 ? 0 : 1;
+}
 
 int check_command(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: zdb check N\n", stderr);
     return 1;
   }
-  const std::string name = argv[1];
-  OpenFile file(name.c_str(), "r");
-  FileControlBlock* f = file.get();
-  if (f == nullptr) return 1;
-  long active = 0, deleted = 0;
-  std::vector<std::string> data = check_data(f, &active, &deleted);
-  for (const std::string& p : data) std::printf("%s: %s\n", name.c_str(), p.c_str());
-  dx::CheckReport rep = dxcheck(f);
-  for (const std::string& p : rep.problems) std::printf("%s.i: %s\n", name.c_str(), p.c_str());
-  size_t problems = data.size() + rep.problems.size();
-  std::printf("%s: %ld active and %ld deleted records", name.c_str(), active, deleted);
-  if (dhasindex(f))
-    std::printf("; %zu indexes, %lld blocks (%lld free, %lld unused)", rep.entries.size(),
-                static_cast<long long>(rep.blocks), static_cast<long long>(rep.free_blocks),
-                static_cast<long long>(rep.unreached));
-  if (problems == 0)
-    std::printf(": no damage detected\n");
-  else
-    std::printf(": %zu problem%s\n", problems, problems == 1 ? "" : "s");
-  return problems == 0 ? 0 : 1;
+  std::string report;
+  int status = check_file(argv[1], report);
+  std::fputs(report.c_str(), stdout);
+  return status;
 }
 
 }  // namespace zdb

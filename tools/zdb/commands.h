@@ -7,6 +7,7 @@
 #include <string>
 
 #include "d/d.h"
+#include "file_lock.h"
 
 namespace zdb {
 
@@ -25,6 +26,13 @@ int check_command(int argc, char** argv);
 int reindex_command(int argc, char** argv);
 int log_command(int argc, char** argv);
 
+int repair_command(int argc, char** argv);
+int compact_command(int argc, char** argv);
+
+// Checks N as `zdb check N` does, its lines added to report; returns the
+// exit status.
+int check_file(const std::string& name, std::string& report);
+
 // Prints "zdb: " and the text on the error output.
 void complain(const std::string& text);
 
@@ -33,9 +41,18 @@ void complain(const std::string& text);
 // holds) takes it over with release() and closes it itself.
 class OpenFile {
  public:
-  // Opens N with the mode; when that fails, complains with the library's
-  // message and holds no file.
+  // Opens the data file at path N with the mode; when that fails,
+  // complains with the library's message and holds no file.
   OpenFile(const char* name, const char* mode);
+  // Opens N (a path, a logical file name or database~logical) to read it
+  // (mode r, under a shared lock) or to change it (mode u, under the
+  // writer's lock, with SIGINT and SIGTERM recorded for stop_requested()).
+  // The lock is taken before the library opens the file and held until
+  // this object goes, after the file's close. When the lock is refused or
+  // the open fails, complains and holds no file.
+  // With held, the lock that hold_file_lock took for the command is used
+  // instead of a new one.
+  OpenFile(const char* name, Use use, FileLockHold* held = nullptr);
   ~OpenFile();
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
@@ -45,6 +62,7 @@ class OpenFile {
 
  private:
   FileControlBlock* f_;
+  FileLockHold lock_;
 };
 
 }  // namespace zdb

@@ -99,6 +99,12 @@ int create_command(int argc, char** argv) {
   }
 
   const DictionaryHeader& h = schema.dict.header;
+  // The chain of deleted records keeps its links in the data part.
+  if ((h.flags & kFlagReuse) != 0 && h.access_method != kHashed && h.record_length < h.data_offset + 4) {
+    complain(schema_name + ": `reuse' needs a data part of at least 4 bytes to hold the chain of deleted records (this one has " +
+             std::to_string(h.record_length > h.data_offset ? h.record_length - h.data_offset : 0) + ")");
+    return 1;
+  }
   bool indexed = h.access_method == kIndexed || h.highest_index > 0;
   std::vector<std::string> targets = {path + ".d", path};
   if (indexed) targets.push_back(path + ".i");
@@ -111,6 +117,11 @@ int create_command(int argc, char** argv) {
       }
     }
   }
+
+  // Replacing a data file in use would pull it from under its reader or
+  // writer: the writer's lock on the old file is held to the end.
+  FileLockHold lock;
+  if (replace && lock.take(path, path, Use::Change) == 0) return 1;
 
   MadeFiles made;
   made.paths.push_back(targets[0]);

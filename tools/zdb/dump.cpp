@@ -2,7 +2,8 @@
 // standard output, in record-number order: a header line naming every
 // field (array elements one by one, as name[i]; sub-fields, which only
 // repeat part of their field, left out), then one line per record, values
-// written by the current country's formats.
+// written in forms that load reads back exactly (see value_text.h). It
+// only reads: a missing index file is not made anew for it.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "d/d.h"
 #include "d/drec.h"
 #include "err/derror.h"
+#include "file_state.h"
 
 namespace zdb {
 
@@ -20,7 +22,15 @@ int dump_command(int argc, char** argv) {
     std::fputs("usage: zdb dump N\n", stderr);
     return 1;
   }
-  OpenFile file(argv[1], "r");
+  FileLockHold lock;
+  if (!hold_file_lock(argv[1], Use::Read, lock)) return 1;
+  const std::string path = data_path_of(argv[1]);
+  ReadView view(path, inspect_files(path));
+  if (view.path().empty()) {
+    complain(view.error());
+    return 1;
+  }
+  OpenFile file(view.path().c_str(), "r");
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
   std::vector<std::string> names;
@@ -40,16 +50,15 @@ int dump_command(int argc, char** argv) {
     complain(derrmsg());
     return 1;
   }
-  std::string out;
-  for (size_t i = 0; i < names.size(); ++i) out += (i ? "," : "") + csv_field(names[i]);
-  std::fputs((out + "\n").c_str(), stdout);
+  std::string out = csv_record(names) + "\n";
+  std::fputs(out.c_str(), stdout);
+  std::vector<std::string> values(names.size());
   std::vector<uint8_t> b(static_cast<size_t>(size) + 1, 0);
   const std::vector<FieldMap>& map = *f->field_list;
   for (int32_t r = dfind(b.data(), f); r > 0; r = dfindn(b.data(), f)) {
-    out.clear();
     for (size_t i = 0; i < map.size(); ++i)
-      out += (i ? "," : "") + csv_field(field_to_text(b.data() + map[i].buffer_offset, map[i].type, map[i].length));
-    out += "\n";
+      values[i] = field_to_text(b.data() + map[i].buffer_offset, map[i].type, map[i].length);
+    out = csv_record(values) + "\n";
     if (std::fputs(out.c_str(), stdout) < 0) {
       complain("can't write the dump");
       return 1;

@@ -1,13 +1,19 @@
-// load: `zdb load N FILE.csv` inserts the records of a CSV file into data
-// file N through the library, so every index is kept in step. The first
-// line names the fields (a name may carry a subscript: amount[2]); fields
-// not named are left zero. Every line is read and converted first, by the
-// current country's formats, so a bad value refuses the whole load and
-// changes nothing; an insert that then fails stops the load after the
-// records already inserted, and says how many.
+// load: `zdb load [--unique] N FILE.csv` inserts the records of a CSV file
+// (`-`: the standard input) into data file N through the library, so every
+// index is kept in step. The first line names the fields (a name may carry
+// a subscript: amount[2]); fields not named are left zero; a name given
+// twice, or two names that share bytes of the record (a sub-field and its
+// field), are refused. Every line is read and converted first, so a bad
+// value refuses the whole load and changes nothing; an insert that then
+// fails stops the load after the records already inserted, and says how
+// many. A file that is damaged (a partial last record, a missing index
+// file, an index that does not agree with the data) is not written to.
+// With --unique a row whose primary key is already in the file, or on an
+// earlier row, refuses the load before anything is inserted.
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,27 +22,131 @@
 #include "d/d.h"
 #include "d/drec.h"
 #include "err/derror.h"
+#include "file_state.h"
+#include "stop.h"
 
 namespace zdb {
+namespace {
+
+struct Row {
+  long line;
+  std::vector<uint8_t> buffer;
+};
+
+// The bytes of the record's primary key, read from a whole record.
+std::string key_bytes(const FileControlBlock* f, const uint8_t* record) {
+  std::string k;
+  for (const KeyPart& p : f->key_lists[0])
+    k.append(reinterpret_cast<const char*>(record + f->data_offset + p.offset), p.length);
+  return k;
+}
+
+// The primary key of a whole record as text, its parts separated by commas.
+// A whole record built from a caller's buffer laid out by the field list.
+std::vector<uint8_t> as_record(const FileControlBlock* f, const std::vector<uint8_t>& buffer) {
+  std::vector<uint8_t> rec(f->record_length, 0);
+  for (const FieldMap& m : *f->field_list)
+    if (m.record_offset + m.length <= rec.size())
+      std::memcpy(rec.data() + m.record_offset, buffer.data() + m.buffer_offset, m.length);
+  return rec;
+}
+
+// Refuses a row whose key is in the file or on an earlier row. True when
+// every key is new.
+bool keys_are_new(FileControlBlock* f, const std::string& csv, const std::vector<Row>& rows) {
+  std::map<std::string, long> seen;  // key bytes -> line, 0 for the file
+  int32_t count = dnrec(f);
+  for (int32_t r = 1; r <= count; ++r) {
+    if (dread(f, r) == 0) {
+      (void)derror();
+      continue;
+    }
+    if (f->record_buffer[0] == kStatusActive) seen.emplace(key_bytes(f, f->record_buffer.data()), 0);
+  }
+  for (const Row& row : rows) {
+    std::vector<uint8_t> rec = as_record(f, row.buffer);
+    auto [at, added] = seen.emplace(key_bytes(f, rec.data()), row.line);
+    if (added) continue;
+    complain(csv + ": line " + std::to_string(row.line) + ": primary key `" + record_key_text(f, rec.data()) + "' " +
+             (at->second == 0 ? std::string("is already in the file")
+                              : "is on line " + std::to_string(at->second) + " too") +
+             " (--unique)");
+    return false;
+  }
+  return true;
+}
+
+// Refuses a header that names a field twice or two fields sharing bytes.
+bool header_is_sound(const FileControlBlock* f, const std::string& csv, const std::vector<std::string>& header) {
+  const std::vector<FieldMap>& map = *f->field_list;
+  for (size_t i = 0; i < header.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (header[i] == header[j]) {
+        complain(csv + ": line 1: field " + header[i] + " is named twice");
+        return false;
+      }
+      const FieldMap &a = map[i], &b = map[j];
+      if (a.record_offset < b.record_offset + b.length && b.record_offset < a.record_offset + a.length) {
+        complain(csv + ": line 1: fields " + header[j] + " and " + header[i] +
+                 " share bytes of the record (a field and a part of it); name one of them");
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 int load_command(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: zdb load N FILE.csv\n", stderr);
+  bool unique = false;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--unique") == 0) unique = true;
+    else args.emplace_back(argv[i]);
+  }
+  if (args.size() != 2) {
+    std::fputs("usage: zdb load [--unique] N FILE.csv\n", stderr);
     return 1;
   }
-  const std::string name = argv[1], csv = argv[2];
-  std::ifstream in(csv, std::ios::binary);
-  if (!in) {
-    complain("can't read " + csv + ": " + std::strerror(errno));
-    return 1;
+  const std::string name = args[0], csv = args[1] == "-" ? "standard input" : args[1];
+  std::ifstream file_in;
+  std::istream* input = &std::cin;
+  if (args[1] != "-") {
+    file_in.open(args[1], std::ios::binary);
+    if (!file_in) {
+      complain("can't read " + csv + ": " + std::strerror(errno));
+      return 1;
+    }
+    input = &file_in;
+  }
+  std::istream& in = *input;
+  // A byte-order mark before the header is no part of it.
+  if (in.peek() == 0xEF) {
+    char bom[3] = {};
+    in.read(bom, 3);
+    if (in.gcount() != 3 || std::memcmp(bom, "\xEF\xBB\xBF", 3) != 0) {
+      in.clear();
+      for (std::streamsize i = in.gcount(); i > 0; --i) in.unget();
+    }
   }
   std::vector<std::string> header, row;
   std::string error;
-  if (!read_csv_record(in, header, error) || header.empty()) {
+  long lines = 0;
+  if (!read_csv_record(in, header, error, &lines) || header.empty()) {
     complain(csv + ": line 1: " + (error.empty() ? "no header line naming the fields" : error));
     return 1;
   }
-  OpenFile file(name.c_str(), "u");
+  // The writer's lock first: nothing of the file is read before it is held.
+  FileLockHold lock;
+  if (!hold_file_lock(name, Use::Change, lock)) return 1;
+  FileState state = inspect_files(name);
+  std::string refusal = refusal_before_open(name, state);
+  if (!refusal.empty()) {
+    complain(refusal);
+    return 1;
+  }
+  OpenFile file(name.c_str(), Use::Change, &lock);
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
   std::vector<const char*> names;
@@ -47,19 +157,23 @@ int load_command(int argc, char** argv) {
     complain(csv + ": line 1: " + derrmsg());
     return 1;
   }
+  if (!header_is_sound(f, csv, header)) return 1;
+  if (unique && f->highest_index < 0) {
+    complain(name + " has no primary key for --unique to compare");
+    return 1;
+  }
   const std::vector<FieldMap>& map = *f->field_list;
-  std::vector<std::vector<uint8_t>> records;
-  int line = 1;
+  std::vector<Row> records;
   while (true) {
-    ++line;
-    if (!read_csv_record(in, row, error)) {
+    const long line = lines + 1;
+    if (!read_csv_record(in, row, error, &lines)) {
       if (!error.empty()) {
         complain(csv + ": line " + std::to_string(line) + ": " + error);
         return 1;
       }
       break;
     }
-    if (row.size() == 1 && row[0].empty()) continue;  // a blank line
+    if (row.empty()) continue;  // a blank line
     if (row.size() != header.size()) {
       complain(csv + ": line " + std::to_string(line) + ": " + std::to_string(row.size()) +
                " fields, the header names " + std::to_string(header.size()));
@@ -73,11 +187,29 @@ int load_command(int argc, char** argv) {
         return 1;
       }
     }
-    records.push_back(std::move(b));
+    records.push_back({line, std::move(b)});
   }
+  if (in.bad()) {
+    complain("can't read " + csv + ": " + std::strerror(errno));
+    return 1;
+  }
+  refusal = refusal_after_open(name, f);
+  if (!refusal.empty()) {
+    complain(refusal);
+    return 1;
+  }
+  if (unique && !keys_are_new(f, csv, records)) return 1;
   for (size_t i = 0; i < records.size(); ++i) {
-    if (dinsert(records[i].data(), f) < 0) {
-      complain(name + ": record of line " + std::to_string(i + 2) + ": " + derrmsg() + " (" +
+    if (stop_requested()) {
+      // Between two records: the file is closed whole, with its indexes.
+      bool closed = dclose(file.release()) == 1;
+      complain(name + ": " + stopped_by() + " after " + std::to_string(i) + " of " +
+               std::to_string(records.size()) + " records loaded" +
+               (closed ? "; the file is closed and sound" : std::string("; ") + derrmsg()));
+      return 1;
+    }
+    if (dinsert(records[i].buffer.data(), f) < 0) {
+      complain(name + ": record of line " + std::to_string(records[i].line) + ": " + derrmsg() + " (" +
                std::to_string(i) + " records loaded before it)");
       return 1;
     }

@@ -15,10 +15,14 @@ const Command kCommands[] = {
     {"create", create_command, "[--replace] SCHEMA [PATH]",
      "make a data file with its dictionary (and index file) from a schema"},
     {"describe", describe_command, "N", "print the dictionary of data file N as a schema"},
-    {"load", load_command, "N FILE.csv", "insert the records of a CSV file (header: field names)"},
-    {"dump", dump_command, "N", "write the active records of N as CSV"},
-    {"check", check_command, "N", "verify N, its indexes and their agreement; status 1 if damaged"},
-    {"reindex", reindex_command, "N", "make the index file of N anew from the data file"},
+    {"load", load_command, "[--wait] [--unique] N FILE.csv", "insert the records of a CSV file (header: field names)"},
+    {"dump", dump_command, "[--wait] N", "write the active records of N as CSV"},
+    {"check", check_command, "[--wait] N", "verify N, its indexes and their agreement; status 1 if damaged"},
+    {"reindex", reindex_command, "[--wait] N", "make the index file of N anew from the data file"},
+    {"repair", repair_command, "[--wait] N",
+     "cut a partial last record, make a missing or mismatched index anew, then check"},
+    {"compact", compact_command, "[--wait] N",
+     "rewrite N without its deleted records (hashed: into fresh slots); prints old,new record numbers"},
     {"log", log_command, "FILE", "list the records of a transaction log; status 1 if damaged"},
 };
 
@@ -35,6 +39,15 @@ int zdb_main(int argc, char** argv) {
   // Before any file is opened: no data, index or log file may get a
   // standard handle's number.
   if (sys::keep_standard_handles() != 0) return 1;
+  // --wait, anywhere after the command name: wait for locks instead of
+  // refusing.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (i >= 2 && std::strcmp(argv[i], "--wait") == 0) zdb::set_lock_wait(true);
+    else argv[kept++] = argv[i];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
   if (argc >= 2) {
     for (const zdb::Command& c : zdb::kCommands)
       if (std::strcmp(argv[1], c.name) == 0) {

@@ -49,9 +49,12 @@ class TempDir {
 
 // Runs zar with the options, the assembled report and then the extra
 // arguments (a pfile). stdout_path, when given, replaces the captured
-// standard output (for example /dev/full).
+// standard output (for example /dev/full). prepare, when given, is called
+// with the run's directory (zar's TMPDIR, which reports reach as $TMPDIR)
+// before zar starts, to make the data files the report names.
 inline RunResult run_zar(const std::string& zasm_text, const std::vector<std::string>& options,
-                         const std::vector<std::string>& after = {}, const std::string& stdout_path = "") {
+                         const std::vector<std::string>& after = {}, const std::string& stdout_path = "",
+                         void (*prepare)(const std::string& dir) = nullptr) {
   RunResult r;
   std::vector<uint8_t> bytes;
   std::string error;
@@ -65,6 +68,7 @@ inline RunResult run_zar(const std::string& zasm_text, const std::vector<std::st
     std::ofstream f(report, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
+  if (prepare != nullptr) prepare(dir.path());
   const char* bin = std::getenv("ZAR_BIN_DIR");
   const std::string zar = std::string(bin ? bin : ".") + "/runtime/zar";
   std::vector<std::string> args{zar};

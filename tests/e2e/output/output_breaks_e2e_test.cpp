@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_run.h"
+#include "support/zar_run.h"
 
 namespace output_e2e {
 namespace {
@@ -238,12 +239,14 @@ TEST(OutputStatements, TraceOfSetSkipAndBreakAt) {
 
 TEST(OutputStatements, TraceOfCheck) {
   const std::string r =
-      "file _parmf\nfile _varf\nfile D path=\"d\"\nvar F type=integer\n"
+      "file _parmf\nfile _varf\nfile D path=\"$TMPDIR/d\"\nvar F type=integer\n"
       "main:\n"
       "    check @2 D 0 0 a1 start fields var F\n    return @3\n"
       "a1:\n"
       "    end @4\n";
-  RunResult out = run_zar(r, {"-d", "-P0"});
+  RunResult out = run_zar(r, {"-d", "-P0"}, {}, "", [](const std::string& dir) {
+    EXPECT_EQ(make_data_file_in(dir, "d", "field F integer\n"), "");
+  });
   EXPECT_EQ(trace_of(out),
             "Line\tInstr\tOperand\n"
             "2\tCHECK\tFile: D\n\tBreak AT Start of \n\t\t\tF\n\t\tSkip to 4\n"

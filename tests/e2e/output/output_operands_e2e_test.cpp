@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_run.h"
+#include "support/zar_run.h"
 
 namespace output_e2e {
 namespace {
@@ -46,7 +47,7 @@ TEST(OutputOperands, EveryCodePrintsItsValue) {
       {time + " second", "30"},
   };
   std::string report =
-      "file _parmf\nfile data path=\"/nonexistent/data\"\nvar fld type=string len=8 esize=8\n"
+      "file _parmf\nfile data path=\"$TMPDIR/data\"\nvar fld type=string len=8 esize=8\n"
       "file _varf\nvar n type=integer\nvar arr type=real elem=3 flags=a len=24 esize=8\n"
       "main:\n    assign n (const 7)\n    assignel arr (const 2) (const 2.5)\n";
   std::string expected = lines(3);
@@ -56,7 +57,9 @@ TEST(OutputOperands, EveryCodePrintsItsValue) {
   }
   report += "    end\n";
   const int body = static_cast<int>(std::size(cases));
-  RunResult r = run_zar(report, {"-l" + std::to_string(body + 6)});
+  RunResult r = run_zar(report, {"-l" + std::to_string(body + 6)}, {}, "", [](const std::string& dir) {
+    EXPECT_EQ(make_data_file_in(dir, "data", "field fld string 8\n"), "");
+  });
   // Body lines 4 to body + 3, then Lastline's page end and the bottom margin.
   EXPECT_EQ(r.out, expected + lines(3));
   EXPECT_EQ(r.err, "");

@@ -199,7 +199,25 @@ TEST(Records, InsertWhoseLaterIndexRefusesLeavesNoEarlierEntries) {
 TEST(Records, HashOfTheMostNegativeValueStillNamesASlot) {
   uint8_t key[32] = {1};  // 1 doubled 31 times: 2^31
   EXPECT_EQ(dhash(0, key, 32), 2147483648LL);
-  EXPECT_GE(dhash(0, key, 32) % 10 + 1, 1);
+  // A hashed file of 10 slots keyed on those 32 bytes: the record goes to
+  // its home slot, 2^31 mod 10 + 1 = 9, and is found there by its key.
+  Shape s;
+  s.method = kHashed;
+  s.slots = 10;
+  s.fields = {{"key", kTypeChar, 32}, {"name", kTypeChar, 4}};
+  s.indexes = {{1}};
+  DataFile d(s);
+  auto b = d.buffer();
+  std::memcpy(b.data() + d.offset_of(1), key, sizeof key);
+  rectest::put_text(b, d.offset_of(2), "min", 4);
+  EXPECT_EQ(dinsert(b.data(), d.f()), 9);
+  auto k = d.buffer();
+  std::memcpy(k.data() + d.offset_of(1), key, sizeof key);
+  EXPECT_EQ(dfindk(k.data(), d.f()), 9);
+  EXPECT_EQ(k, b);
+  auto stored = d.stored(9);
+  ASSERT_EQ(stored.size(), d.f()->record_length);
+  EXPECT_EQ(stored[0], 'a');
 }
 
 TEST(Records, DhashOfAB) {

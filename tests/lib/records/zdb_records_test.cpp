@@ -71,7 +71,7 @@ TEST_F(ZdbRecords, LoadThenDumpGivesTheRecordsBack) {
             "code,qty,price,name,ok,ratio\n"
             "A1,5,12.50,bolt,yes,3.25\n"
             "B2,-7,0.01,\"nut, hex\",no,-0.00001\n"
-            "C3,0,\"1,234,567.89\",x,no,0\n");
+            "C3,0,1234567.89,x,no,0\n");
   ASSERT_EQ(zdb("check stock"), 0) << out_;
   EXPECT_EQ(out_,
             "stock: 3 active and 0 deleted records; 3 indexes, 5 blocks (0 free, 0 unused): no damage "

@@ -50,6 +50,7 @@ TEST(EvalEndToEnd, SoundReportRunsInBothBuiltInCountries) {
     SCOPED_TRACE(country);
     ZarSandbox box;
     box.set_env("COUNTRY", country);
+    box.make_data_file("orders", "field amount money\n");
     box.assemble("r.rpt", std::string(kTables) + "    end @2\n");
     RunResult r = box.run({"-P0", "r.rpt"});
     EXPECT_EQ(r.err, "");

@@ -255,12 +255,22 @@ TEST_F(EvalDeathTest, OperatorsWithoutOperandsAreAStackUnderflow) {
   EXPECT_EXIT(pop_value(), testing::ExitedWithCode(1), "^zar: expression stack underflow\n$");
 }
 
-TEST_F(EvalDeathTest, KeyedLookupIsNotBuiltYet) {
+TEST_F(EvalTest, KeyedLookupOnAFileWithoutKeysLeavesTheKey) {
   int16_t v = builder_.var({"x", 0, 0, ValueType::Real, 8, 1});
+  int16_t c = builder_.constant(5);
   builder_.file("_varf");
-  int e = builder_.expression({W(Code::Lookup), W(Code::Variable), v, kEnd});
+  int e = builder_.expression({W(Code::Constant), c, W(Code::Lookup), W(Code::Variable), v, kEnd});
+  int bad = builder_.expression({W(Code::Constant), c, W(Code::Lookup), 7, kEnd});
   load();
-  EXPECT_EXIT(evaluate_raw(e), testing::ExitedWithCode(1), "^zar: keyed lookup is not supported yet\n$");
+  EXPECT_EQ(evaluate(e),
+            "\t\t\tPush constant = 5\n\t\t\tKeyed lookup on file `_varf'\n\t\t\tInvalid indirect lookup\n\n");
+  ASSERT_EQ(value_stack_depth(), 1);
+  EXPECT_EQ(top_number(), 5);
+  clear_value_stack();
+  // A kind that is neither a field nor an element leaves the words after it
+  // to the evaluator.
+  EXPECT_EQ(evaluate(bad), "\t\t\tPush constant = 5\n\t\t\tInvalid code: 7\n\n");
+  EXPECT_EQ(value_stack_depth(), 1);
 }
 
 }  // namespace

@@ -49,7 +49,12 @@ struct Loaded {
     std::string error;
     EXPECT_TRUE(assemble_report(kReport, &bytes, &error)) << error;
     EXPECT_TRUE(load_report(bytes.data(), bytes.size(), "r.rpt", rt.image, &error)) << error;
-    setup_report(rt);
+    // The variables' set-up alone: the data file D is not opened, its fields
+    // get the test's own slots.
+    rt.parm_file = 0;
+    rt.var_file = 2;
+    setup_special_variables(rt);
+    EXPECT_EQ(setup_report_variables(rt), 0);
     var("F").value = &f;
     var("F").other_value = &f_prev;
     var("M").value = &m;

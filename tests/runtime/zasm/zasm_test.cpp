@@ -267,6 +267,7 @@ TEST(Zasm, RandomTextNeverBreaksTheAssembler) {
                          "type=long", "@3", "@", "var", "elem", "str", "const", "lookup", "stop", "add", "nl",
                          "value", "start", "fields", "all", "asc", "=", "a=", "\"\\x4\"", "70000", "1e999"};
   std::mt19937 rng(99);
+  int assembled = 0;
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     int lines = 1 + static_cast<int>(rng() % 6);
@@ -283,8 +284,18 @@ TEST(Zasm, RandomTextNeverBreaksTheAssembler) {
     }
     ReportImage im;
     std::string message;
-    load_report(bytes.data(), bytes.size(), "r", im, &message);
+    // What assembles either loads, with no message, or is refused as a
+    // whole with the loader's own words.
+    ++assembled;
+    if (load_report(bytes.data(), bytes.size(), "r", im, &message)) {
+      EXPECT_EQ(message, "") << text;
+    } else {
+      EXPECT_TRUE(message == "r is not a compiled report" ||
+                  message == "r must be re-compiled with new compiler")
+          << text << "\n" << message;
+    }
   }
+  EXPECT_GT(assembled, 30);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// record_transfer: a whole record between buffer A and the fields' slots,
+// and the exchange that makes the record in buffer A current.
+#include <cstring>
+#include <utility>
+
+#include "data/data_file.h"
+#include "data/field_transfer.h"
+#include "data/file_chain.h"
+#include "values/scratch_text.h"
+#include "values/value_env.h"
+
+namespace {
+
+// The text area of a buffer lies behind its record.
+char* text_area(const FileSymbol& f, char* buffer) { return buffer + f.record_length; }
+
+}  // namespace
+
+void load_other_values(Runtime& rt, int file) {
+  FileSymbol& f = rt.image.files[file];
+  if (f.buffer_a == nullptr) return;
+  char* text = text_area(f, f.buffer_a);
+  const bool at_end = f.eof_state != kEofReading;
+  for_each_field(rt, file, [&](VarSymbol& v) {
+    Value* slot = v.other_value;
+    char* field_text = text;
+    text += field_text_bytes(v);
+    if (slot == nullptr) return;
+    const bool array = (v.flags & kVarArray) != 0;
+    if (!array && is_text_type(slot->type) && (slot->flags & kValueOwned)) values_free(value_text(*slot));
+    // A field's text lives in the buffer, never in a block of the slot's own.
+    slot->flags = static_cast<uint16_t>(v.flags & ~kValueOwned);
+    if (at_end) {
+      slot->type = ValueType::None;
+      if (!array) value_set_number(*slot, 0.0);  // an array keeps its element table
+      return;
+    }
+    slot->type = v.type;
+    load_field(v, *slot, f.buffer_a, field_text);
+  });
+}
+
+void store_values(Runtime& rt, int file) {
+  FileSymbol& f = rt.image.files[file];
+  if (f.buffer_a == nullptr) return;
+  for_each_field(rt, file, [&](VarSymbol& v) {
+    if (v.value == nullptr || (v.flags & kVarArray)) return;
+    store_field(v, *v.value, f.buffer_a);
+  });
+  scratch_reset();  // numbers stored into text fields were written there
+}
+
+void make_current(Runtime& rt, int file) {
+  FileSymbol& f = rt.image.files[file];
+  for_each_field(rt, file, [&](VarSymbol& v) { std::swap(v.value, v.other_value); });
+  std::swap(f.buffer_a, f.buffer_b);
+  if (f.buffer_a != nullptr && f.record_length > 0)
+    std::memcpy(f.buffer_a, f.buffer_b, static_cast<size_t>(f.record_length));
+  load_other_values(rt, file);
+}

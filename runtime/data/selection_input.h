@@ -1,0 +1,39 @@
+// selection_input: the previously selected records of a data file, one line
+// per record: any text, a "^", and the record number after the last "^" of
+// the line. The lines come from standard input (the -s option) or from the
+// work file that SELECT wrote and sorted. Lines of any length are read
+// whole; a line with no "^" ends the input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct SelectionInput {
+  int fd = -1;
+  bool owns_fd = false;  // standard input is never closed, only left
+  std::vector<char> buffer;
+  size_t start = 0;      // unread bytes are buffer[start, end)
+  size_t end = 0;
+  bool at_end = false;
+};
+
+// A selection input over standard input, or over the file at path (opened
+// for reading; nullptr when it cannot be opened, with errno set).
+SelectionInput* selection_input_stdin();
+SelectionInput* selection_input_open(const char* path);
+
+// Closes the input (standard input is left open) and frees it.
+void selection_input_close(SelectionInput* in);
+
+// Results of selection_next.
+enum class SelectionLine {
+  Record,   // a line with a "^": *record holds the number after the last one
+  End,      // end of input, a read error, or a line with no "^"
+};
+
+// Reads the next line. The number is read like a decimal text-to-long
+// conversion (leading blanks and a sign, up to the first non-digit; no
+// digits give 0); a number beyond the 32-bit range gives -1, which no
+// record has. An interrupt while waiting for input ends the run there.
+SelectionLine selection_next(SelectionInput* in, int32_t* record);

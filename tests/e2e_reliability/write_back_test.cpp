@@ -1,0 +1,168 @@
+// Write-back failures: the index blocks zdb holds in memory go to the file
+// when it closes the data file. When that write fails (here a file-size
+// limit, with SIGXFSZ ignored so the write returns an error instead of
+// killing the program), `zdb load` and `zdb reindex` must fail with status 1
+// and one line saying so, and what they leave must be repairable.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+using reliability::built;
+using reliability::Result;
+using reliability::ScratchDir;
+
+// Runs zdb with args in dir, no file it writes allowed past limit bytes.
+Result zdb_limited(const ScratchDir& dir, const std::vector<std::string>& args, rlim_t limit) {
+  const std::string program = built("tools/zdb/zdb");
+  const std::string out_file = dir.file(".out"), err_file = dir.file(".err");
+  std::vector<std::string> argv_s{program};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit r{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(126);
+    setenv("COUNTRY", "01", 1);
+    std::vector<char*> argv;
+    for (std::string& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  Result res;
+  int st = 0;
+  waitpid(pid, &st, 0);
+  if (WIFEXITED(st)) res.status = WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) res.signal = WTERMSIG(st);
+  res.out = dir.read(".out");
+  res.err = dir.read(".err");
+  unlink(out_file.c_str());
+  unlink(err_file.c_str());
+  return res;
+}
+
+Result zdb(const ScratchDir& dir, const std::vector<std::string>& args) {
+  return zdb_limited(dir, args, RLIM_INFINITY);
+}
+
+// Three indexes over a wide text: the index file grows well past the data
+// file, so a limit between their sizes lets every record be written and
+// fails only the index blocks written back at the close.
+const char* kSchema =
+    "file stock\n"
+    "access indexed\n"
+    "field code char 6\n"
+    "field name string 40\n"
+    "key code\n"
+    "index name\n"
+    "index name code\n";
+constexpr int kRecords = 200;
+constexpr rlim_t kLimit = 16384;
+
+std::string rows() {
+  std::string csv = "code,name\n";
+  char line[80];
+  for (int i = 0; i < kRecords; ++i) {
+    std::snprintf(line, sizeof line, "K%04d,name%036d\n", i, i);
+    csv += line;
+  }
+  return csv;
+}
+
+class WriteBack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write("stock.schema", kSchema);
+    dir_.write("in.csv", rows());
+    Result r = zdb(dir_, {"create", "stock.schema"});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  long size(const std::string& name) const {
+    std::ifstream in(dir_.file(name), std::ios::binary | std::ios::ate);
+    return in ? static_cast<long>(in.tellg()) : -1;
+  }
+  // The records are all there and reindex makes the index sound.
+  void expect_repairable(const std::string& dump) {
+    Result r = zdb(dir_, {"reindex", "stock"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = zdb(dir_, {"check", "stock"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    r = zdb(dir_, {"dump", "stock"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, dump);
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_F(WriteBack, LoadWhoseIndexCannotBeWrittenFails) {
+  Result r = zdb_limited(dir_, {"load", "stock", "in.csv"}, kLimit);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "zdb: stock: i/o error on `index file' [File too large] (the records were inserted; "
+            "`zdb check' tells whether the indexes need `zdb reindex')\n");
+  // The limit fell between the two files' sizes, as the test means it to.
+  EXPECT_LT(size("stock"), static_cast<long>(kLimit));
+  EXPECT_EQ(size("stock.i"), static_cast<long>(kLimit));
+  // Unhindered, the same load succeeds: the limit alone made it fail.
+  ScratchDir other;
+  other.write("stock.schema", kSchema);
+  other.write("in.csv", rows());
+  ASSERT_EQ(zdb(other, {"create", "stock.schema"}).status, 0);
+  r = zdb(other, {"load", "stock", "in.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream big(other.file("stock.i"), std::ios::binary | std::ios::ate);
+  EXPECT_GT(static_cast<long>(big.tellg()), static_cast<long>(kLimit));
+  // What the failed load left: the check finds the index short of its
+  // blocks, reindex repairs it and every record is there.
+  r = zdb(dir_, {"check", "stock"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  Result want = zdb(other, {"dump", "stock"});
+  ASSERT_EQ(want.status, 0);
+  expect_repairable(want.out);
+}
+
+TEST_F(WriteBack, ReindexWhoseIndexCannotBeWrittenFails) {
+  Result r = zdb(dir_, {"load", "stock", "in.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Result dump = zdb(dir_, {"dump", "stock"});
+  ASSERT_EQ(dump.status, 0);
+  ASSERT_GT(size("stock.i"), static_cast<long>(kLimit));
+  // Reindex starts a new index file beside the old one, so its blocks pass
+  // the limit only as the close writes them back; the old index stays.
+  const std::string old_index = dir_.read("stock.i");
+  r = zdb_limited(dir_, {"reindex", "stock"}, kLimit);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "zdb: i/o error on `index file' [File too large] (the old index is kept)\n");
+  EXPECT_EQ(dir_.read("stock.i"), old_index);
+  r = zdb(dir_, {"check", "stock"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  expect_repairable(dump.out);
+}
+
+}  // namespace

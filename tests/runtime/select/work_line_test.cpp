@@ -1,0 +1,111 @@
+// The work-file line: key texts by type, the separators, the record number.
+#include <gtest/gtest.h>
+
+#include "select/sort_command.h"
+#include "select/sort_keys.h"
+#include "select/work_line.h"
+#include "select_image.h"
+
+namespace {
+
+std::string key_text(const Value& v, int width, bool bounded = true) {
+  std::string out;
+  if (!append_key_text(v, width, bounded, out)) return "<none>";
+  return out;
+}
+
+Value text_value(int16_t type, const char* text) {
+  Value v{type, 0, {}};
+  value_set_text(v, text);
+  return v;
+}
+
+TEST(WorkLine, KeyTextsByType) {
+  char record[] = "SMITH     JONES";  // a char field of 10 and more after it
+  EXPECT_EQ(key_text(text_value(ValueType::Char, record), 10), "SMITH     ");
+  EXPECT_EQ(key_text(text_value(ValueType::Char, record), 3), "SMI");
+  char full[] = {'A', 'B', 'C', 'D', 'X', 'Y'};  // a string field of 4 that fills its width
+  EXPECT_EQ(key_text(text_value(ValueType::String, full), 4), "ABCD");
+  EXPECT_EQ(key_text(text_value(ValueType::String, "AB"), 4), "AB  ");
+  EXPECT_EQ(key_text(text_value(ValueType::String, "LONGER TEXT"), 4, false), "LONGER TEXT");
+  EXPECT_EQ(key_text(text_value(ValueType::String, nullptr), 3), "   ");
+  EXPECT_EQ(key_text(number_value(ValueType::Integer, -12.9), 2), "-12");
+  EXPECT_EQ(key_text(number_value(ValueType::LongInteger, 70000), 4), "70000");
+  EXPECT_EQ(key_text(number_value(ValueType::Date, 73050), 4), "73050");
+  EXPECT_EQ(key_text(number_value(ValueType::Real, 2.5), 8), "2.5");
+  EXPECT_EQ(key_text(number_value(ValueType::Real, 1e21), 8), "1000000000000000000000");
+  EXPECT_EQ(key_text(number_value(ValueType::Real, -0.000125), 8), "-0.000125");
+  EXPECT_EQ(key_text(number_value(ValueType::Real, 0.0 / 0.0), 8), "0");
+  EXPECT_EQ(key_text(number_value(ValueType::Boolean, 1), 1), "y");
+  EXPECT_EQ(key_text(number_value(ValueType::Boolean, 0), 1), "n");
+  EXPECT_EQ(key_text(Value{}, 4), "<none>");
+}
+
+TEST(WorkLine, MoneyIsWrittenAsAPlainAmount) {
+  // Scale 2 (country 01): 12,000.00 sorts after 999.00 when read whole.
+  EXPECT_EQ(key_text(number_value(ValueType::Money, 1200000), 8), "12000.00");
+  EXPECT_EQ(key_text(number_value(ValueType::Money, 99900), 8), "999.00");
+  EXPECT_EQ(key_text(number_value(ValueType::Money, -5), 8), "-0.05");
+  EXPECT_EQ(key_text(number_value(ValueType::Money, 1234.5), 8), "12.345");
+  std::string out;
+  append_plain_money(1234, 0, out);
+  EXPECT_EQ(out, "1234");
+  out.clear();
+  append_plain_money(-1234567, 3, out);
+  EXPECT_EQ(out, "-1234.567");
+}
+
+TEST(WorkLine, SeparatorsInsideAKeyBecomeBlanks) {
+  EXPECT_EQ(key_text(text_value(ValueType::String, "A^B\nC\rD"), 7), "A B C D");
+  char record[] = {'X', '\n', '^', ' ', ' '};
+  EXPECT_EQ(key_text(text_value(ValueType::Char, record), 5), "X    ");
+}
+
+TEST(WorkLine, LineHoldsTheKeysThenTheRecordNumberLast) {
+  SelectImage b;
+  int16_t name = b.field("name", 0, 0, ValueType::Char, 6);
+  int16_t qty = b.field("qty", 0, 0, ValueType::Integer, 2);
+  int16_t none = b.field("none", 0, 0, ValueType::None, 0);
+  ReportImage& im = b.image();
+  char record[] = "BOB   ";
+  value_set_text(*im.vars[name].other_value, record);
+  value_set_number(*im.vars[qty].other_value, 17);
+  SortKeyList keys{};
+  keys.key[0] = SortKey{name, kSortAscending, nullptr};
+  keys.key[1] = SortKey{qty, kSortDescending, nullptr};
+  keys.count = 2;
+  std::string line;
+  append_work_line(im, 0, keys, 37, line);
+  EXPECT_EQ(line, "BOB   ^17^^37\n");
+  keys.key[2] = SortKey{none, kSortAscending, nullptr};
+  keys.count = 3;
+  line.clear();
+  append_work_line(im, 0, keys, 4, line);
+  EXPECT_EQ(line, "BOB   ^17^^4\n");
+  keys.count = 0;
+  line.clear();
+  append_work_line(im, 0, keys, 2147483647, line);
+  EXPECT_EQ(line, "^2147483647\n");
+}
+
+struct CommandCase {
+  bool library;
+  std::vector<SortKeyOption> keys;
+  const char* file;
+  const char* line;
+};
+
+TEST(SortCommand, LinesForBothSortCommands) {
+  const CommandCase cases[] = {
+      {true, {{false, false}, {true, true}}, "WORK", "zsort -0 -1nr -o WORK WORK"},
+      {false, {{false, false}, {true, true}}, "WORK", "sort '-t^' +0 -1 +1nr -2 -o WORK WORK"},
+      {true, {{false, true}}, "/tmp/sA001234", "zsort -0r -o /tmp/sA001234 /tmp/sA001234"},
+      {false, {{true, false}}, "/tmp/sA001234", "sort '-t^' +0n -1 -o /tmp/sA001234 /tmp/sA001234"},
+      {true, {{false, false}}, "/tmp/my dir/sA1", "zsort -0 -o '/tmp/my dir/sA1' '/tmp/my dir/sA1'"},
+      {true, {{false, false}}, "/t/$HOME'x/s", "zsort -0 -o '/t/$HOME'\\''x/s' '/t/$HOME'\\''x/s'"},
+      {true, {{false, false}}, "-t/s", "zsort -0 -o ./-t/s ./-t/s"},
+  };
+  for (const CommandCase& c : cases) EXPECT_EQ(sort_command_line(c.library, c.keys, c.file), c.line) << c.line;
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// line_prefix: the first 16 bytes of a code of a line's keys whose plain
+// byte order is the order of compare_lines, so that most comparisons of a
+// sort are two integer comparisons.
+//
+// Each key is coded as one word of a prefix-free code, the words of the keys
+// one after another. No word is the start of another word of the same key,
+// so comparing codes byte by byte compares the keys in list order; cutting
+// the code at 16 bytes (and padding a shorter one with zero bytes) keeps
+// "prefix below means line before".
+//   text:    each byte as itself, byte 0 as 00 01; then the end 00 00.
+//   number:  80 for zero; otherwise C0 for a positive number, 40 for a
+//            negative one, then the count of integer digits (one byte below
+//            FF, else FF and eight bytes, high first), then the digits as
+//            half-bytes (digit + 1), then a half-byte 0 (and 0 to fill the
+//            byte). After 40 every byte is inverted, so larger magnitudes
+//            come first.
+//   descending: the key's whole word inverted.
+#include "sort_key.h"
+
+namespace zsort {
+namespace {
+
+
+// Keeps the code's bytes from `skip` on, as many as the prefix holds.
+struct Sink {
+  uint8_t bytes[kPrefixBytes] = {};
+  size_t count = 0;
+  size_t skip = 0;
+  bool full() const { return count == kPrefixBytes; }
+  void put(uint8_t b) {
+    if (skip > 0)
+      --skip;
+    else if (count < kPrefixBytes)
+      bytes[count++] = b;
+  }
+};
+
+void code_text(Sink& sink, const FieldSpan& s, uint8_t flip) {
+  for (const char* p = s.begin; p < s.end && !sink.full(); ++p) {
+    uint8_t c = uint8_t(*p);
+    sink.put(c ^ flip);
+    if (c == 0) sink.put(1 ^ flip);
+  }
+  sink.put(flip);
+  sink.put(flip);
+}
+
+// Half-bytes in pairs; a last odd one is kept until flush.
+struct HalfBytes {
+  Sink& sink;
+  uint8_t flip;
+  int pending = -1;
+  void put(uint8_t h) {
+    if (pending < 0) {
+      pending = h;
+    } else {
+      sink.put(uint8_t(pending << 4 | h) ^ flip);
+      pending = -1;
+    }
+  }
+  void flush() {
+    if (pending >= 0) put(0);
+  }
+};
+
+void code_number(Sink& sink, const FieldSpan& s, uint8_t flip) {
+  Decimal d = read_decimal(s.begin, s.end);
+  if (d.int_begin == d.int_end && d.frac_begin == d.frac_end) {
+    sink.put(0x80 ^ flip);
+    return;
+  }
+  sink.put((d.negative ? 0x40 : 0xC0) ^ flip);
+  if (d.negative) flip ^= 0xFF;
+  uint64_t digits = uint64_t(d.int_end - d.int_begin);
+  if (digits < 0xFF) {
+    sink.put(uint8_t(digits) ^ flip);
+  } else {
+    sink.put(0xFF ^ flip);
+    for (int shift = 56; shift >= 0; shift -= 8) sink.put(uint8_t(digits >> shift) ^ flip);
+  }
+  HalfBytes halves{sink, flip};
+  for (const char* p = d.int_begin; p < d.int_end && !sink.full(); ++p) halves.put(uint8_t(*p - '0' + 1));
+  for (const char* p = d.frac_begin; p < d.frac_end && !sink.full(); ++p) halves.put(uint8_t(*p - '0' + 1));
+  halves.put(0);
+  halves.flush();
+}
+
+uint64_t big_endian(const uint8_t* b) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = v << 8 | b[i];
+  return v;
+}
+
+}  // namespace
+
+LinePrefix line_prefix(const char* line, const char* end, const KeyList& keys, size_t skip) {
+  Sink sink;
+  sink.skip = skip;
+  if (keys.empty()) {
+    code_text(sink, {line, end}, 0);
+  } else {
+    FieldCursor fields(line, end);
+    for (const SortKey& key : keys) {
+      if (sink.full()) break;
+      FieldSpan s = fields.field(key.field);
+      uint8_t flip = key.reverse ? 0xFF : 0;
+      if (key.numeric)
+        code_number(sink, s, flip);
+      else
+        code_text(sink, s, flip);
+    }
+  }
+  LinePrefix p;
+  p.whole = !sink.full();
+  p.hi = big_endian(sink.bytes);
+  p.lo = big_endian(sink.bytes + 8);
+  return p;
+}
+
+}  // namespace zsort

@@ -1,0 +1,96 @@
+// sort_key: the sort keys of zsort and the one comparison of two lines by
+// them, used alike by the in-memory sort of a run and by the merge of runs.
+//
+// A line is a run of bytes ended by "\n"; its fields are separated by "^",
+// the first being field 0. A key names one field and compares it either as
+// bytes (unsigned, a shorter text before a longer one it begins) or as a
+// decimal number, and either ascending or descending. Without keys the whole
+// line is one ascending byte key. Keys are compared in list order; lines
+// whose keys are all equal compare equal (the callers keep their input order).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace zsort {
+
+constexpr char kFieldSeparator = '^';
+
+struct SortKey {
+  uint32_t field = 0;    // field number, 0 for the first
+  bool numeric = false;  // compare as numbers ("n")
+  bool reverse = false;  // descending ("r")
+};
+
+using KeyList = std::vector<SortKey>;
+
+// Compares the lines [a, a_end) and [b, b_end) (their "\n" left out):
+// negative when a sorts before b, 0 when every key is equal, positive when
+// after.
+int compare_lines(const char* a, const char* a_end, const char* b, const char* b_end, const KeyList& keys);
+
+// Sixteen bytes of an order-keeping code of a line's keys, from byte skip
+// on (a code that ends earlier is padded with zero bytes): of lines whose
+// codes agree before skip, a line whose LinePrefix is below another's
+// (comparing hi, then lo) sorts before it. When whole is set for both, equal
+// prefixes mean equal keys.
+struct LinePrefix {
+  uint64_t hi = 0, lo = 0;
+  bool whole = false;  // the rest of the code fitted
+};
+constexpr size_t kPrefixBytes = 16;
+LinePrefix line_prefix(const char* line, const char* end, const KeyList& keys, size_t skip = 0);
+
+inline int compare_prefixes(const LinePrefix& a, const LinePrefix& b) {
+  if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
+  if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
+  return 0;
+}
+
+// The bytes of field `field` of the line [line, end) (empty when the line
+// has fewer fields).
+struct FieldSpan {
+  const char* begin;
+  const char* end;
+};
+FieldSpan find_field(const char* line, const char* end, uint32_t field);
+
+// The fields of one line for a walk over the keys: keys usually come in
+// field order, so each search goes on from the field found before.
+class FieldCursor {
+ public:
+  FieldCursor(const char* line, const char* end) : line_(line), end_(end), at_(line) {}
+  FieldSpan field(uint32_t n) {
+    if (n == field_ && found_) return span_;
+    if (n < field_ || !found_) at_ = line_, field_ = 0;
+    span_ = find_field(at_, end_, n - field_);
+    at_ = span_.begin, field_ = n, found_ = true;
+    return span_;
+  }
+
+ private:
+  const char* line_;
+  const char* end_;
+  const char* at_;
+  uint32_t field_ = 0;
+  bool found_ = false;
+  FieldSpan span_{nullptr, nullptr};
+};
+
+// A key text read as a number: blanks (space, tab), an optional "-", digits
+// and an optional "." with more digits; anything else ends it, and a text
+// with no digits is 0. Leading zeros of the integer part and trailing zeros
+// of the fraction are left out, and 0 is never negative.
+struct Decimal {
+  bool negative = false;
+  const char* int_begin = nullptr;
+  const char* int_end = nullptr;
+  const char* frac_begin = nullptr;
+  const char* frac_end = nullptr;
+};
+Decimal read_decimal(const char* begin, const char* end);
+int compare_decimals(const Decimal& a, const Decimal& b);
+
+}  // namespace zsort
