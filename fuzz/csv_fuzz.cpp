@@ -1,13 +1,18 @@
 // csv_fuzz: CSV text from the fuzzer, read record by record as `zdb load`
 // reads it. Each field is converted to every field type (into a buffer of
-// exactly the field's length) and, when that succeeds, back to text; and
-// each record written out again as CSV must read back as the same fields.
+// exactly the field's length) and, when that succeeds, back to text and as
+// JSON, both of which must convert back to the same bytes; each field is
+// also read as a JSON line; and each record written out again as CSV must
+// read back as the same fields.
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "csv.h"
+#include "json.h"
+#include "record_json.h"
 #include "dt/dt.h"
 #include "fuzz_support.h"
 
@@ -35,8 +40,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const FieldKind& k : kKinds) {
         std::unique_ptr<uint8_t[]> out(new uint8_t[k.length]);
         std::string why;
-        if (zdb::text_to_field(fields[i], k.type, k.length, out.get(), why)) (void)zdb::field_to_text(out.get(), k.type, k.length);
+        if (!zdb::text_to_field(fields[i], k.type, k.length, out.get(), why)) continue;
+        std::unique_ptr<uint8_t[]> again(new uint8_t[k.length]);
+        std::string text = zdb::field_to_text(out.get(), k.type, k.length);
+        if (!zdb::text_to_field(text, k.type, k.length, again.get(), why) ||
+            std::memcmp(out.get(), again.get(), k.length) != 0)
+          fuzz::finding("a value written as text reads back otherwise");
+        zdb::JsonObject obj;
+        if (!zdb::parse_json_object("{\"v\":" + zdb::field_to_json(out.get(), k.type, k.length) + "}", obj, why) ||
+            obj.size() != 1 || !zdb::json_to_field(obj[0].second, k.type, k.length, again.get(), why) ||
+            std::memcmp(out.get(), again.get(), k.length) != 0)
+          fuzz::finding("a value written as JSON reads back otherwise");
       }
+      zdb::JsonObject members;
+      std::string why;
+      if (zdb::parse_json_object(fields[i], members, why))
+        for (const auto& m : members)
+          for (const FieldKind& k : kKinds) {
+            std::unique_ptr<uint8_t[]> out(new uint8_t[k.length]);
+            (void)zdb::json_to_field(m.second, k.type, k.length, out.get(), why);
+          }
     }
     line += '\n';
     std::istringstream again(line);

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <stdexcept>
 
 #include "messages.h"
 
@@ -16,9 +18,30 @@ const char* g_purpose = "working storage";
   std::set_new_handler(nullptr);  // the clean-up's own allocations must not come back here
   fatal("not enough memory for %s", g_purpose);
 }
+// An exception that nothing catches: a size beyond what can be held ends
+// like exhausted memory; anything else still ends with the clean-up and
+// status 1, never an abort.
+[[noreturn]] void on_terminate() {
+  std::set_terminate(std::abort);
+  if (std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    } catch (const std::length_error&) {
+      out_of_memory();
+    } catch (...) {
+    }
+  }
+  fatal("internal error");
+}
+
 }  // namespace
 
-void install_allocation_failure_handler() { std::set_new_handler(out_of_memory); }
+void install_allocation_failure_handler() {
+  std::set_new_handler(out_of_memory);
+  std::set_terminate(on_terminate);
+}
 
 AllocationPurpose::AllocationPurpose(const char* purpose) : saved_(g_purpose) { g_purpose = purpose; }
 AllocationPurpose::~AllocationPurpose() { g_purpose = saved_; }

@@ -137,6 +137,14 @@ bool chain_ends(int16_t first, const ReportImage& image) {
   return true;
 }
 
+// Every entry of a FILE entry's chain belongs to that entry, so no entry is
+// on two chains (each file's fields have one place in one record layout).
+bool chain_is_own(int file, const ReportImage& image) {
+  for (int16_t v = image.files[file].var_link; v != -1; v = image.vars[v].link)
+    if (image.vars[v].file != file) return false;
+  return true;
+}
+
 // Table indexes that later steps follow without checking.
 bool check_tables(const ReportImage& image) {
   for (int i = 0; i < image.var_count; ++i) {
@@ -149,6 +157,7 @@ bool check_tables(const ReportImage& image) {
     const FileSymbol& f = image.files[i];
     if (f.path_index < 0 || f.path_index >= image.string_count) return false;
     if (!var_index_or_none(f.var_link, image) || !chain_ends(f.var_link, image)) return false;
+    if (!chain_is_own(i, image)) return false;
   }
   for (int i = 0; i < image.proc_count; ++i)
     if (image.procs[i].start < 0 || image.procs[i].start >= image.code_size) return false;

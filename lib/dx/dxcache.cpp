@@ -501,25 +501,35 @@ PageCache& make(int page_size, size_t max_pages, bool write_back) {
   return *new PageCache(page_size, max_pages, write_back);  // lives for the process
 }
 
+// The caches made so far. Closing a handle or leaving the program touches
+// only these: a cache is never made (and its memory taken) just to forget
+// a handle it never saw, which could fail while memory runs out.
+PageCache* g_index_made = nullptr;
+PageCache* g_record_made = nullptr;
+
 }  // namespace
 
 // 64 MiB each at most; pages are allocated only as they are used.
 PageCache& index_cache() {
   static PageCache& c = make(512, 131072, true);
+  g_index_made = &c;
   return c;
 }
 
 PageCache& record_cache() {
   static PageCache& c = make(4096, 16384, false);
+  g_record_made = &c;
   return c;
 }
 
 namespace {
 void forget_everywhere(int fd) {
-  index_cache().forget(fd);
-  record_cache().forget(fd);
+  if (g_index_made != nullptr) g_index_made->forget(fd);
+  if (g_record_made != nullptr) g_record_made->forget(fd);
 }
-void flush_at_exit() { index_cache().flush(-1); }
+void flush_at_exit() {
+  if (g_index_made != nullptr) g_index_made->flush(-1);
+}
 }  // namespace
 
 void cache_enable(bool on) {

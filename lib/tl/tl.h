@@ -71,7 +71,8 @@ int64_t tlmark();
 void tlrewind(int64_t mark);
 
 // Test seams. tlreset closes the log and forgets its path, the run-start
-// record and the file identities given out, as at the start of a run.
+// record and the file identities given out, as at the start of a run (the
+// identities then count from 1, without the process number).
 // tlfixtime makes headers carry the given time (seconds since 1970 UTC);
 // -1 returns to the clock.
 void tlreset();

@@ -2,6 +2,8 @@
 // tl routines share.
 #include "tl/tlstate.h"
 
+#include <unistd.h>
+
 #include <ctime>
 
 #include "d/d.h"
@@ -25,6 +27,11 @@ uint32_t tlnow() {
 uint32_t tlidentity(FileControlBlock* file) {
   if (file->log_identity == 0) {
     LogState& s = tlstate();
+    if (s.last_identity == 0 && !s.plain_identities) {
+      // Several processes may write to one log at once: the process
+      // number in the high bits keeps their files' identities apart.
+      s.last_identity = (static_cast<uint32_t>(getpid()) & kProcessMask) << kFileBits;
+    }
     if (++s.last_identity == 0) ++s.last_identity;  // 0 means "none yet"
     file->log_identity = s.last_identity;
   }

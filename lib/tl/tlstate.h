@@ -24,6 +24,7 @@ struct LogState {
   int64_t start = -1;              // where the record being built goes
   std::vector<uint8_t> pending;    // the record being built
   uint32_t last_identity = 0;      // the last file identity given out
+  bool plain_identities = false;   // test seam (tlreset): no process number
   int64_t fixed_time = -1;         // test seam: the time written, or -1
   // Where the last records this process wrote begin and end (the newest
   // last, at most kOwnKept), so that tlrewind cuts back only records of its
@@ -31,6 +32,12 @@ struct LogState {
   static constexpr size_t kOwnKept = 16;
   std::vector<std::pair<int64_t, int64_t>> own;
 };
+
+// File identities: the process number (its low 22 bits) above a count of
+// the files of the run (10 bits, from 1), so that the identities of two
+// processes writing to one log at the same time never meet.
+inline constexpr int kFileBits = 10;
+inline constexpr uint32_t kProcessMask = (1u << (32 - kFileBits)) - 1;
 
 LogState& tlstate();
 

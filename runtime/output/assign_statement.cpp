@@ -56,6 +56,16 @@ void copy_store(VarSymbol& v) {
     char** src = static_cast<char**>(from);
     char** dst = static_cast<char**>(to);
     for (int i = 0; i < v.elements; ++i) {
+      if (!(prev.flags & kValueOwned)) {
+        // A data file's array: each element has its place in the record
+        // buffer's text area (Esize characters and a terminator).
+        if (dst[i] != nullptr && v.esize > 0) {
+          const size_t n = src[i] ? strnlen(src[i], static_cast<size_t>(v.esize)) : 0;
+          if (n) std::memmove(dst[i], src[i], n);
+          std::memset(dst[i] + n, 0, static_cast<size_t>(v.esize) + 1 - n);
+        }
+        continue;
+      }
       char* copy = src[i] ? value_string_new(src[i], std::strlen(src[i])) : nullptr;
       if (dst[i] && (prev.flags & kValueOwned)) values_free(dst[i]);
       dst[i] = copy;

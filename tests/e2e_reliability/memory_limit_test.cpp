@@ -63,10 +63,12 @@ Result run_limited(const ScratchDir& dir, const std::string& program, const std:
   return r;
 }
 
-// Too little room even to load the program's shared libraries: the system
-// refuses to start it, before any of our code runs.
+// Too little room even to load the program's shared libraries or set up its
+// first thread: the system's loader refuses to start it, before any of our
+// code runs.
 bool could_not_start(const Result& r) {
-  return r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos;
+  return r.status == 127 && (r.err.find("error while loading shared libraries") != std::string::npos ||
+                             r.err.find("cannot allocate TLS data structures") != std::string::npos);
 }
 
 const long kLimitsMb[] = {6, 8, 10, 12, 16, 20, 24, 32, 48, 64, 96};

@@ -31,7 +31,7 @@ struct ErrorCase {
 const ErrorCase kErrors[] = {
     {"PRINT amout\n", "1:7: error: unknown name `amout' (declare variables with VAR)"},
     {"FILE stock FIELDS code, qtty\n",
-     "1:25: error: field `qtty' is not in the dictionary of stock (stock.d)"},
+     "1:25: error: field `qtty' is not in the dictionary of stock (stock.d) (did you mean qty?)"},
     {"FILE stock\nPRINT stock.colour\n", "2:13: error: field `colour' is not in the dictionary of stock (stock.d)"},
     {"FILE nothing\n", "1:6: error: cannot read the dictionary of `nothing' (nothing): can't open `nothing' [No such file or directory]"},
     {"FILE stock FIELDS code\nPRINT qty\n", "2:7: error: field `qty' of stock is not among the FIELDS its FILE line names"},
@@ -107,7 +107,7 @@ TEST(ZrcMessages, ManyErrorsInOneRunWithTheLineAndAMark) {
   RunResult r = run_zrc(box, "FILE stock\nPRINT qtty:5\n\tPRINT price USING\nPRINT nothing\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "r.zr:2:7: error: unknown name `qtty' (declare variables with VAR)\n"
+            "r.zr:2:7: error: unknown name `qtty' (did you mean qty?)\n"
             "    PRINT qtty:5\n"
             "          ^~~~\n"
             "r.zr:3:19: error: expected a value, found the end of the line\n"

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -40,8 +41,12 @@ void describe_current() {
 }
 
 [[noreturn]] void on_terminate() {
+  // A failed allocation whose exception cannot be made either (no memory
+  // left even for that) ends here with no exception, and with the failed
+  // malloc's ENOMEM still in errno.
+  const int error_number = errno;
   if (std::current_exception()) describe_current();
-  else say("internal error");
+  else say(error_number == ENOMEM ? "not enough memory" : "internal error");
   std::fflush(stdout);
   _exit(1);
 }

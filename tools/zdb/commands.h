@@ -25,6 +25,7 @@ int dump_command(int argc, char** argv);
 int check_command(int argc, char** argv);
 int reindex_command(int argc, char** argv);
 int log_command(int argc, char** argv);
+int recover_command(int argc, char** argv);
 
 int repair_command(int argc, char** argv);
 int compact_command(int argc, char** argv);

@@ -1,10 +1,16 @@
-// dump: `zdb dump N` writes the active records of data file N as CSV on the
-// standard output, in record-number order: a header line naming every
-// field (array elements one by one, as name[i]; sub-fields, which only
-// repeat part of their field, left out), then one line per record, values
-// written in forms that load reads back exactly (see value_text.h). It
-// only reads: a missing index file is not made anew for it.
+// dump: `zdb dump [--format csv|json|table] N` writes the active records
+// of data file N on the standard output, in record-number order, with
+// every field but sub-fields (which only repeat part of their field):
+//   csv    a header line naming the fields (array elements one by one, as
+//          name[i]), then one line per record, values in forms that load
+//          reads back exactly (see value_text.h);
+//   json   JSON Lines: one object per record, typed (see record_json.h),
+//          which `zdb load --format json` reads back;
+//   table  an aligned table with a header, for reading at the terminal.
+// It only reads: a missing index file is not made anew for it.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,19 +18,91 @@
 #include "csv.h"
 #include "d/d.h"
 #include "d/drec.h"
+#include "dt/dt.h"
 #include "err/derror.h"
 #include "file_state.h"
+#include "record_json.h"
 
 namespace zdb {
+namespace {
+
+bool put(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0) return true;
+  complain("can't write the dump");
+  return false;
+}
+
+bool numeric(int type) {
+  return type == kTypeInteger || type == kTypeLong || type == kTypeReal || type == kTypeMoney;
+}
+
+// A value as the table shows it: line ends and other control characters
+// as escapes, so that each record stays on its line.
+std::string shown(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (c < 0x20 || c == 0x7F) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02x", c);
+      out += b;
+    } else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+// Characters on the screen: UTF-8 continuation bytes take no column.
+size_t columns(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+enum class Format { kCsv, kJson, kTable };
+
+// Walks the active records: each() sees every record's buffer.
+template <typename Each>
+bool each_record(FileControlBlock* f, std::vector<uint8_t>& b, Each each) {
+  for (int32_t r = dfind(b.data(), f); r > 0; r = dfindn(b.data(), f))
+    if (!each()) return false;
+  if (derror() != derr::kEof) {
+    complain(derrmsg());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int dump_command(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: zdb dump N\n", stderr);
+  Format format = Format::kCsv;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    std::string value;
+    if (a == "--format" && i + 1 < argc) value = argv[++i];
+    else if (a.rfind("--format=", 0) == 0) value = a.substr(9);
+    else {
+      args.push_back(a);
+      continue;
+    }
+    if (value == "csv") format = Format::kCsv;
+    else if (value == "json") format = Format::kJson;
+    else if (value == "table") format = Format::kTable;
+    else {
+      complain("unknown dump format `" + value + "' (csv, json or table)");
+      return 1;
+    }
+  }
+  if (args.size() != 1) {
+    std::fputs("usage: zdb dump [--format csv|json|table] N\n", stderr);
     return 1;
   }
   FileLockHold lock;
-  if (!hold_file_lock(argv[1], Use::Read, lock)) return 1;
-  const std::string path = data_path_of(argv[1]);
+  if (!hold_file_lock(args[0], Use::Read, lock)) return 1;
+  const std::string path = data_path_of(args[0]);
   ReadView view(path, inspect_files(path));
   if (view.path().empty()) {
     complain(view.error());
@@ -33,15 +111,8 @@ int dump_command(int argc, char** argv) {
   OpenFile file(view.path().c_str(), "r");
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
-  std::vector<std::string> names;
-  for (const FieldEntry& e : f->dictionary->fields) {
-    if (e.subfield_flag) continue;
-    if (e.element_count > 1 && e.element_size > 0) {
-      for (int i = 1; i <= e.element_count; ++i) names.push_back(std::string(e.name) + "[" + std::to_string(i) + "]");
-    } else {
-      names.push_back(e.name);
-    }
-  }
+  const std::vector<DumpField> fields = dump_fields(*f->dictionary);
+  const std::vector<std::string> names = dump_names(fields);
   std::vector<const char*> list;
   for (const std::string& n : names) list.push_back(n.c_str());
   list.push_back(nullptr);
@@ -50,24 +121,60 @@ int dump_command(int argc, char** argv) {
     complain(derrmsg());
     return 1;
   }
-  std::string out = csv_record(names) + "\n";
-  std::fputs(out.c_str(), stdout);
-  std::vector<std::string> values(names.size());
   std::vector<uint8_t> b(static_cast<size_t>(size) + 1, 0);
   const std::vector<FieldMap>& map = *f->field_list;
-  for (int32_t r = dfind(b.data(), f); r > 0; r = dfindn(b.data(), f)) {
-    for (size_t i = 0; i < map.size(); ++i)
-      values[i] = field_to_text(b.data() + map[i].buffer_offset, map[i].type, map[i].length);
-    out = csv_record(values) + "\n";
-    if (std::fputs(out.c_str(), stdout) < 0) {
-      complain("can't write the dump");
-      return 1;
-    }
+  auto text_of = [&](size_t i) { return field_to_text(b.data() + map[i].buffer_offset, map[i].type, map[i].length); };
+  bool ok = true;
+  if (format == Format::kCsv) {
+    ok = put(csv_record(names) + "\n");
+    std::vector<std::string> values(names.size());
+    ok = ok && each_record(f, b, [&] {
+      for (size_t i = 0; i < map.size(); ++i) values[i] = text_of(i);
+      return put(csv_record(values) + "\n");
+    });
+  } else if (format == Format::kJson) {
+    ok = each_record(f, b, [&] {
+      std::string line = "{";
+      size_t m = 0;
+      for (size_t k = 0; k < fields.size(); ++k) {
+        line += (k ? "," : "") + json_string(fields[k].name) + ":";
+        if (fields[k].array) line += "[";
+        for (int e = 0; e < fields[k].elements; ++e, ++m) {
+          if (e) line += ",";
+          line += field_to_json(b.data() + map[m].buffer_offset, map[m].type, map[m].length);
+        }
+        if (fields[k].array) line += "]";
+      }
+      return put(line + "}\n");
+    });
+  } else {
+    // Two walks: the first measures the columns, the second prints.
+    std::vector<size_t> width(names.size());
+    for (size_t i = 0; i < names.size(); ++i) width[i] = columns(names[i]);
+    ok = each_record(f, b, [&] {
+      for (size_t i = 0; i < map.size(); ++i) width[i] = std::max(width[i], columns(shown(text_of(i))));
+      return true;
+    });
+    auto row = [&](const std::vector<std::string>& cells) {
+      std::string line;
+      for (size_t i = 0; i < cells.size(); ++i) {
+        std::string pad(width[i] - columns(cells[i]), ' ');
+        bool right = numeric(map[i].type);
+        std::string cell = right ? pad + cells[i] : cells[i] + (i + 1 < cells.size() ? pad : "");
+        line += (i ? "  " : "") + cell;
+      }
+      return put(line + "\n");
+    };
+    std::vector<std::string> rule(names.size());
+    for (size_t i = 0; i < names.size(); ++i) rule[i] = std::string(width[i], '-');
+    ok = ok && row(names) && row(rule);
+    std::vector<std::string> values(names.size());
+    ok = ok && each_record(f, b, [&] {
+      for (size_t i = 0; i < map.size(); ++i) values[i] = shown(text_of(i));
+      return row(values);
+    });
   }
-  if (derror() != derr::kEof) {
-    complain(derrmsg());
-    return 1;
-  }
+  if (!ok) return 1;
   if (std::fflush(stdout) != 0) {
     complain("can't write the dump");
     return 1;

@@ -21,23 +21,35 @@ bool g_wait = false;
 // The files this process holds locks on, so that a command run inside
 // another (a check after a repair) does not meet its own lock: the locks
 // belong to their handles, and two handles of one process conflict.
+// A fixed table (no allocation: taking a lock never runs out of memory);
+// a command holds a handful of locks at most, and one beyond the table is
+// simply not known to a command run inside it.
 struct Held {
+  bool used;
   dev_t dev;
   ino_t ino;
   Use use;
 };
-std::vector<Held>& held() {
-  static std::vector<Held> h;
-  return h;
-}
+constexpr int kHeldMax = 64;
+Held g_held[kHeldMax];
 
 // The entry of the file open on fd, or nullptr.
 Held* held_entry(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return nullptr;
-  for (Held& h : held())
-    if (h.dev == st.st_dev && h.ino == st.st_ino) return &h;
+  for (Held& h : g_held)
+    if (h.used && h.dev == st.st_dev && h.ino == st.st_ino) return &h;
   return nullptr;
+}
+
+void remember(int fd, Use use) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return;
+  for (Held& h : g_held)
+    if (!h.used) {
+      h = {true, st.st_dev, st.st_ino, use};
+      return;
+    }
 }
 
 std::string holder_text(sys::FileLock holder) {
@@ -97,21 +109,14 @@ int FileLockHold::take(const std::string& path, const std::string& shown, Use us
     return take(path, shown, use);
   }
   fd_ = fd;
-  if (fstat(fd, &st) == 0) held().push_back({st.st_dev, st.st_ino, use});
+  remember(fd, use);
   return 1;
 }
 
 void FileLockHold::drop() {
   if (fd_ < 0) return;
   if (!nested_) {
-    struct stat st {};
-    if (fstat(fd_, &st) == 0) {
-      for (size_t i = 0; i < held().size(); ++i)
-        if (held()[i].dev == st.st_dev && held()[i].ino == st.st_ino) {
-          held().erase(held().begin() + static_cast<long>(i));
-          break;
-        }
-    }
+    if (Held* h = held_entry(fd_)) h->used = false;
   }
   sys::file_close(fd_);
   fd_ = -1;

@@ -1,9 +1,12 @@
-// load: `zdb load [--unique] N FILE.csv` inserts the records of a CSV file
-// (`-`: the standard input) into data file N through the library, so every
-// index is kept in step. The first line names the fields (a name may carry
-// a subscript: amount[2]); fields not named are left zero; a name given
-// twice, or two names that share bytes of the record (a sub-field and its
-// field), are refused. Every line is read and converted first, so a bad
+// load: `zdb load [--unique] [--format csv|json] N FILE` inserts the
+// records of a CSV file, or of JSON Lines as `zdb dump --format json`
+// writes them (`-`: the standard input), into data file N through the
+// library, so every index is kept in step. A CSV file's first line names
+// the fields (a name may carry a subscript: amount[2]); fields not named
+// are left zero; a name given twice, or two names that share bytes of the
+// record (a sub-field and its field), are refused. Each JSON line is one
+// object that gives every field dump writes, each once, and no other.
+// Every line is read and converted first, so a bad
 // value refuses the whole load and changes nothing; an insert that then
 // fails stops the load after the records already inserted, and says how
 // many. A file that is damaged (a partial last record, a missing index
@@ -23,6 +26,8 @@
 #include "d/drec.h"
 #include "err/derror.h"
 #include "file_state.h"
+#include "json.h"
+#include "record_json.h"
 #include "stop.h"
 
 namespace zdb {
@@ -96,31 +101,65 @@ bool header_is_sound(const FileControlBlock* f, const std::string& csv, const st
   return true;
 }
 
-}  // namespace
-
-int load_command(int argc, char** argv) {
-  bool unique = false;
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--unique") == 0) unique = true;
-    else args.emplace_back(argv[i]);
-  }
-  if (args.size() != 2) {
-    std::fputs("usage: zdb load [--unique] N FILE.csv\n", stderr);
-    return 1;
-  }
-  const std::string name = args[0], csv = args[1] == "-" ? "standard input" : args[1];
-  std::ifstream file_in;
-  std::istream* input = &std::cin;
-  if (args[1] != "-") {
-    file_in.open(args[1], std::ios::binary);
-    if (!file_in) {
-      complain("can't read " + csv + ": " + std::strerror(errno));
-      return 1;
+// Reads JSON Lines into rows, laid out by the field list of dump's names.
+bool read_json_rows(std::istream& in, FileControlBlock* f, const std::string& source,
+                    const std::vector<DumpField>& fields, int32_t size, std::vector<Row>& rows) {
+  const std::vector<FieldMap>& map = *f->field_list;
+  std::vector<size_t> first_map(fields.size());
+  for (size_t k = 0, m = 0; k < fields.size(); m += static_cast<size_t>(fields[k].elements), ++k) first_map[k] = m;
+  std::string text, error;
+  JsonObject members;
+  for (long line = 1; std::getline(in, text); ++line) {
+    auto fail = [&](const std::string& why) {
+      complain(source + ": line " + std::to_string(line) + ": " + why);
+      return false;
+    };
+    if (text.find('\0') != std::string::npos) return fail("a NUL byte");
+    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;  // a blank line
+    if (line == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    if (!parse_json_object(text, members, error)) return fail(error);
+    std::vector<uint8_t> b(static_cast<size_t>(size), 0);
+    std::vector<bool> given(fields.size(), false);
+    for (const auto& [name, value] : members) {
+      size_t k = 0;
+      while (k < fields.size() && fields[k].name != name) ++k;
+      if (k == fields.size()) return fail("field `" + name + "' is not in the dictionary");
+      if (given[k]) return fail("field " + name + " is given twice");
+      given[k] = true;
+      const DumpField& d = fields[k];
+      if (d.array && value.kind == JsonValue::kArray) {
+        if (value.items.size() != static_cast<size_t>(d.elements))
+          return fail("field " + name + ": " + std::to_string(value.items.size()) + " elements, the array has " +
+                      std::to_string(d.elements));
+        for (int e = 0; e < d.elements; ++e) {
+          const FieldMap& m = map[first_map[k] + static_cast<size_t>(e)];
+          if (!json_to_field(value.items[static_cast<size_t>(e)], m.type, m.length, b.data() + m.buffer_offset, error))
+            return fail("field " + name + "[" + std::to_string(e + 1) + "]: " + error);
+        }
+      } else if (d.array && value.kind != JsonValue::kNull) {
+        return fail("field " + name + ": wants an array of " + std::to_string(d.elements) + ", not " +
+                    json_kind_name(value.kind));
+      } else {
+        for (int e = 0; e < d.elements; ++e) {
+          const FieldMap& m = map[first_map[k] + static_cast<size_t>(e)];
+          if (!json_to_field(value, m.type, m.length, b.data() + m.buffer_offset, error))
+            return fail("field " + name + ": " + error);
+        }
+      }
     }
-    input = &file_in;
+    for (size_t k = 0; k < fields.size(); ++k)
+      if (!given[k]) return fail("field " + fields[k].name + " is missing");
+    rows.push_back({line, std::move(b)});
   }
-  std::istream& in = *input;
+  if (in.bad()) {
+    complain("can't read " + source + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// Reads a CSV file into rows: its header sets the field list.
+bool read_csv_rows(std::istream& in, FileControlBlock* f, const std::string& source, std::vector<Row>& rows) {
   // A byte-order mark before the header is no part of it.
   if (in.peek() == 0xEF) {
     char bom[3] = {};
@@ -134,13 +173,93 @@ int load_command(int argc, char** argv) {
   std::string error;
   long lines = 0;
   if (!read_csv_record(in, header, error, &lines) || header.empty()) {
-    complain(csv + ": line 1: " + (error.empty() ? "no header line naming the fields" : error));
+    complain(source + ": line 1: " + (error.empty() ? "no header line naming the fields" : error));
+    return false;
+  }
+  std::vector<const char*> names;
+  for (const std::string& h : header) names.push_back(h.c_str());
+  names.push_back(nullptr);
+  int32_t size = dblist(names.data(), f);
+  if (size < 0) {
+    complain(source + ": line 1: " + derrmsg());
+    return false;
+  }
+  if (!header_is_sound(f, source, header)) return false;
+  const std::vector<FieldMap>& map = *f->field_list;
+  while (true) {
+    const long line = lines + 1;
+    if (!read_csv_record(in, row, error, &lines)) {
+      if (!error.empty()) {
+        complain(source + ": line " + std::to_string(line) + ": " + error);
+        return false;
+      }
+      break;
+    }
+    if (row.empty()) continue;  // a blank line
+    if (row.size() != header.size()) {
+      complain(source + ": line " + std::to_string(line) + ": " + std::to_string(row.size()) +
+               " fields, the header names " + std::to_string(header.size()));
+      return false;
+    }
+    std::vector<uint8_t> b(static_cast<size_t>(size), 0);
+    for (size_t i = 0; i < row.size(); ++i) {
+      const FieldMap& m = map[i];
+      if (!text_to_field(row[i], m.type, m.length, b.data() + m.buffer_offset, error)) {
+        complain(source + ": line " + std::to_string(line) + ": field " + header[i] + ": " + error);
+        return false;
+      }
+    }
+    rows.push_back({line, std::move(b)});
+  }
+  if (in.bad()) {
+    complain("can't read " + source + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int load_command(int argc, char** argv) {
+  bool unique = false, json = false;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i], format;
+    if (a == "--unique") {
+      unique = true;
+      continue;
+    }
+    if (a == "--format" && i + 1 < argc) format = argv[++i];
+    else if (a.rfind("--format=", 0) == 0) format = a.substr(9);
+    else {
+      args.push_back(a);
+      continue;
+    }
+    if (format != "csv" && format != "json") {
+      complain("unknown load format `" + format + "' (csv or json)");
+      return 1;
+    }
+    json = format == "json";
+  }
+  if (args.size() != 2) {
+    std::fputs("usage: zdb load [--unique] [--format csv|json] N FILE\n", stderr);
     return 1;
+  }
+  const std::string name = args[0], source = args[1] == "-" ? "standard input" : args[1];
+  std::ifstream file_in;
+  std::istream* input = &std::cin;
+  if (args[1] != "-") {
+    file_in.open(args[1], std::ios::binary);
+    if (!file_in) {
+      complain("can't read " + source + ": " + std::strerror(errno));
+      return 1;
+    }
+    input = &file_in;
   }
   // The writer's lock first: nothing of the file is read before it is held.
   FileLockHold lock;
   if (!hold_file_lock(name, Use::Change, lock)) return 1;
-  FileState state = inspect_files(name);
+  FileState state = inspect_files(data_path_of(name));
   std::string refusal = refusal_before_open(name, state);
   if (!refusal.empty()) {
     complain(refusal);
@@ -149,48 +268,24 @@ int load_command(int argc, char** argv) {
   OpenFile file(name.c_str(), Use::Change, &lock);
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
-  std::vector<const char*> names;
-  for (const std::string& h : header) names.push_back(h.c_str());
-  names.push_back(nullptr);
-  int32_t size = dblist(names.data(), f);
-  if (size < 0) {
-    complain(csv + ": line 1: " + derrmsg());
-    return 1;
-  }
-  if (!header_is_sound(f, csv, header)) return 1;
   if (unique && f->highest_index < 0) {
     complain(name + " has no primary key for --unique to compare");
     return 1;
   }
-  const std::vector<FieldMap>& map = *f->field_list;
   std::vector<Row> records;
-  while (true) {
-    const long line = lines + 1;
-    if (!read_csv_record(in, row, error, &lines)) {
-      if (!error.empty()) {
-        complain(csv + ": line " + std::to_string(line) + ": " + error);
-        return 1;
-      }
-      break;
-    }
-    if (row.empty()) continue;  // a blank line
-    if (row.size() != header.size()) {
-      complain(csv + ": line " + std::to_string(line) + ": " + std::to_string(row.size()) +
-               " fields, the header names " + std::to_string(header.size()));
+  if (json) {
+    const std::vector<DumpField> fields = dump_fields(*f->dictionary);
+    const std::vector<std::string> names = dump_names(fields);
+    std::vector<const char*> list;
+    for (const std::string& n : names) list.push_back(n.c_str());
+    list.push_back(nullptr);
+    int32_t size = dblist(list.data(), f);
+    if (size < 0) {
+      complain(name + ": " + derrmsg());
       return 1;
     }
-    std::vector<uint8_t> b(static_cast<size_t>(size), 0);
-    for (size_t i = 0; i < row.size(); ++i) {
-      const FieldMap& m = map[i];
-      if (!text_to_field(row[i], m.type, m.length, b.data() + m.buffer_offset, error)) {
-        complain(csv + ": line " + std::to_string(line) + ": field " + header[i] + ": " + error);
-        return 1;
-      }
-    }
-    records.push_back({line, std::move(b)});
-  }
-  if (in.bad()) {
-    complain("can't read " + csv + ": " + std::strerror(errno));
+    if (!read_json_rows(*input, f, source, fields, size, records)) return 1;
+  } else if (!read_csv_rows(*input, f, source, records)) {
     return 1;
   }
   refusal = refusal_after_open(name, f);
@@ -198,7 +293,7 @@ int load_command(int argc, char** argv) {
     complain(refusal);
     return 1;
   }
-  if (unique && !keys_are_new(f, csv, records)) return 1;
+  if (unique && !keys_are_new(f, source, records)) return 1;
   for (size_t i = 0; i < records.size(); ++i) {
     if (stop_requested()) {
       // Between two records: the file is closed whole, with its indexes.

@@ -64,7 +64,13 @@ bool hold_file_lock(const std::string& name, Use use, FileLockHold& hold) {
 }
 
 OpenFile::~OpenFile() {
-  if (f_ != nullptr) dclose(f_);
+  // Run while a failed allocation unwinds the command too: a close that
+  // itself runs out of memory must not end the program before the one line
+  // about the first failure is said.
+  try {
+    if (f_ != nullptr) dclose(f_);
+  } catch (...) {
+  }
   lock_.drop();
 }
 

@@ -165,6 +165,10 @@ bool read_plain_decimal(const std::string& text, char point, int shift, double* 
   return read_plain(text, point, shift, out);
 }
 
+bool read_plain_decimal(const std::string& text, char point, int shift, float* out) {
+  return read_plain(text, point, shift, out);
+}
+
 std::string iso_date(int32_t date) {
   int m, d, y;
   if (conv::dttomdy(date, &m, &d, &y) == 0) return "";

@@ -31,6 +31,7 @@ std::string plain_decimal(float v, char point);
 // optional sign and one decimal point; or inf, -inf, nan), moving the
 // point right by shift places. False when the text has another form.
 bool read_plain_decimal(const std::string& text, char point, int shift, double* out);
+bool read_plain_decimal(const std::string& text, char point, int shift, float* out);
 
 // A date number as yyyy-mm-dd ("" for no date), and back: false when the
 // text is not of that form or names no day.

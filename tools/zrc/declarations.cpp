@@ -74,8 +74,7 @@ void Compiler::declare_files(const Program& p) {
       for (const FieldName& n : d.fields) {
         const FieldEntry* e = dictionary_field(index, n.name);
         if (e == nullptr) {
-          diag_.error(n.loc, "field `" + n.name + "' is not in the dictionary of " + d.name + " (" +
-                                 files_[index].where + ")");
+          field_of(index, n.name, n.loc, false);  // says so, with the nearest field's name
           continue;
         }
         bool twice = false;

@@ -12,6 +12,37 @@ namespace {
 
 const char* const kSpecials[] = {"$page", "$line", "$column", "$todays_date", "$todays_time", "$FALSE", "$TRUE"};
 
+// Edits (insert, delete, change a letter) from a to b, up to a small limit.
+int distance(const std::string& a, const std::string& b) {
+  if (a.size() > 40 || b.size() > 40) return 99;
+  std::vector<int> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
+  for (size_t i = 1; i <= a.size(); ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const int up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// " (did you mean X?)" for the nearest of names, when one is near enough.
+std::string suggestion(const std::string& name, const std::vector<std::string>& names) {
+  std::string best;
+  int best_distance = name.size() <= 3 ? 1 : 2;
+  for (const std::string& n : names) {
+    const int d = distance(name, n);
+    if (d <= best_distance && n != name && (best.empty() || d < best_distance)) {
+      best = n;
+      best_distance = d;
+    }
+  }
+  return best.empty() ? "" : " (did you mean " + best + "?)";
+}
+
 }  // namespace
 
 int Compiler::parameter(const std::string& name) {
@@ -46,7 +77,10 @@ int Compiler::field_of(int file, const std::string& name, const SourceLoc& loc, 
   if (!f.loaded) return -1;  // its dictionary could not be read: reported once
   const FieldEntry* e = dictionary_field(file, name);
   if (e == nullptr) {
-    diag_.error(loc, "field `" + name + "' is not in the dictionary of " + f.name + " (" + f.where + ")");
+    std::vector<std::string> names;
+    for (const FieldEntry& fe : f.dict.fields) names.emplace_back(fe.name, strnlen(fe.name, sizeof fe.name));
+    diag_.error(loc, "field `" + name + "' is not in the dictionary of " + f.name + " (" + f.where + ")" +
+                         suggestion(name, names));
     return -1;
   }
   if (add) {
@@ -114,7 +148,11 @@ int Compiler::resolve(const Expr& e, bool quiet) {
     diag_.error(e.loc, "`" + name + "' is a procedure; run it with CALL " + name);
     return -1;
   }
-  diag_.error(e.loc, "unknown name `" + name + "' (declare variables with VAR)");
+  std::vector<std::string> names;
+  for (const Symbol& s : syms_)
+    if (!s.hidden && s.kind != Symbol::Parameter) names.push_back(s.name);
+  const std::string near = suggestion(name, names);
+  diag_.error(e.loc, "unknown name `" + name + "'" + (near.empty() ? " (declare variables with VAR)" : near));
   return -1;
 }
 

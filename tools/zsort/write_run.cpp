@@ -19,6 +19,7 @@ namespace {
 
 constexpr size_t kPieceBuffer = size_t(1) << 20;
 constexpr size_t kLinesPerPiece = 65536;  // fewer lines are not split
+constexpr size_t kFetchAhead = 16;        // lines are fetched this far ahead of their copy
 
 size_t line_bytes(const char* text, const LineRecord& r) {
   return size_t(record_end(text, r) - record_line(text, r)) + 1;
@@ -28,6 +29,7 @@ bool write_serially(const char* text, const RunOrder& order, int fd, const std::
                     std::string* why) {
   Writer out(fd, name);
   for (size_t i = 0; i < order.count; ++i) {
+    if (i + kFetchAhead < order.count) __builtin_prefetch(record_line(text, order.records[i + kFetchAhead]));
     const LineRecord& r = order.records[i];
     if (!out.put(record_line(text, r), line_bytes(text, r), why)) return false;
   }
@@ -75,6 +77,7 @@ bool write_run(const char* text, const RunOrder& order, int fd, const std::strin
     size_t used = 0;
     uint64_t at = offset[p];
     for (size_t i = first[p]; i < first[p + 1] && errors[p] == 0; ++i) {
+      if (i + kFetchAhead < first[p + 1]) __builtin_prefetch(record_line(text, order.records[i + kFetchAhead]));
       const LineRecord& r = order.records[i];
       const char* line = record_line(text, r);
       size_t n = line_bytes(text, r);

@@ -173,5 +173,34 @@ main:
   EXPECT_EQ(box.run_shell("$ZDB check cust").status, 0);
 }
 
+TEST(DataChange, ElementOfATextArrayFieldIsAssignedInItsPlace) {
+  ZarSandbox box;
+  box.make_data_file("ta", "field tags char 4[3]\nfield n integer\n", "tags[1],tags[2],tags[3],n\naaaa,bb,c,1\n");
+  box.assemble("r.rpt", R"(
+file _parmf
+file ta path="ta" flags=1
+var tags
+var n
+file _varf
+main:
+    read @1 ta
+    assignel @2 tags ( const 2 ) ( str "XYZWV" )
+    print @3 value ( elem tags ( const 1 ) )
+    print @3 value ( str "," )
+    print @3 value ( elem tags ( const 2 ) )
+    print @3 value ( str "," )
+    print @3 value ( elem tags ( const 3 ) )
+    print @3 nl
+    read @4 ta
+    print @5 value ( elem tags ( const 2 ) )
+    print @5 nl
+    end @6
+)");
+  RunResult r = box.run({"-t1", "-l3", "-b3", "r.rpt"});
+  EXPECT_EQ(r.err, "");  // under the leak checker too: the element took no block of its own
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "aaaa,XYZW,c\nXYZW\n\n");
+}
+
 }  // namespace
 }  // namespace data_e2e

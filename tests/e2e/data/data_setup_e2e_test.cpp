@@ -143,5 +143,52 @@ TEST(DataSetup, FileThatAnotherProcessHoldsLockedIsRefused) {
   EXPECT_EQ(temp_files(box), std::vector<std::string>{});
 }
 
+TEST(DataSetup, ChainThroughAnotherFilesFieldIsADamagedReport) {
+  // cust's chain runs on into other's field: each field has one place in
+  // one record layout, so such a report is refused before anything opens.
+  ZarSandbox box;
+  box.make_data_file("cust", indexed_schema(), kCustomers);
+  box.make_data_file("other", "field x real\n");
+  box.assemble("r.rpt", R"(
+file _parmf
+file cust path="cust"
+var id link=x
+file other path="other"
+var x
+file _varf
+main:
+    end @1
+)");
+  RunResult r = box.run({"r.rpt"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "zar: r.rpt is not a compiled report\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(temp_files(box), std::vector<std::string>{});
+}
+
+TEST(DataSetup, FieldListHoldsAtMost511Fields) {
+  struct Case {
+    int fields;
+    const char* err;
+    int status;
+  } cases[] = {
+      {511, "", 0},
+      {512, "zar: unable to set field list for file cust.\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    ZarSandbox box;
+    box.make_data_file("cust", "field x integer\n", "x\n7\n");
+    std::string report = "file _parmf\nfile cust path=\"cust\"\n";
+    for (int i = 0; i < c.fields; ++i) report += "var x\n";
+    report += "file _varf\nmain:\n    end @1\n";
+    box.assemble("r.rpt", report);
+    RunResult r = box.run({"-P0", "r.rpt"});
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(temp_files(box), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace data_e2e

@@ -458,4 +458,103 @@ TEST_F(ZdbKeeps, RepeatedPrimaryKeysAreAllowedNotedAndRefusedOnlyWithUnique) {
             "key (allowed): no damage detected\n");
 }
 
+// Dump formats. The extremes above as JSON Lines: typed values, money as
+// exact decimals, dates as ISO dates, arrays as arrays.
+const std::string kExtremesJson =
+    "{\"id\":\"big\",\"m\":1000000000000.00,\"r\":100000000000000000,\"f\":340282346638528859811704183484516925440,"
+    "\"d\":\"2099-12-31\",\"t\":\"23:59:59\",\"i\":32767,\"l\":2147483647,\"b\":true,\"s\":\"abcdef\","
+    "\"a\":[90071992547409.92,0.01]}\n"
+    "{\"id\":\"neg\",\"m\":-1000000000000.00,\"r\":-1.2345678901234567,\"f\":-0.1,\"d\":\"1800-01-01\","
+    "\"t\":\"00:00:00\",\"i\":-32768,\"l\":-2147483648,\"b\":false,\"s\":\"\",\"a\":[-0.01,-12345678901234.56]}\n"
+    "{\"id\":\"tiny\",\"m\":0.01,\"r\":0.000000000000000000012345,"
+    "\"f\":0.000000000000000000000000000000000000011754944,\"d\":\"1900-02-28\",\"t\":\"12:00:00\",\"i\":0,\"l\":0,"
+    "\"b\":false,\"s\":\"a,b\",\"a\":[0.00,0.00]}\n";
+
+TEST_F(ZdbKeeps, JsonLinesRoundTripEveryTypeExactly) {
+  make(kEveryType);
+  write("in.csv", kExtremes);
+  ASSERT_EQ(zdb("load f in.csv"), 0) << err_;
+  ASSERT_EQ(zdb("dump --format json f"), 0) << err_;
+  const std::string json = out_;
+  EXPECT_EQ(json.substr(0, kExtremesJson.size()), kExtremesJson);
+  EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 4);
+  make(kEveryType, "g");
+  ASSERT_EQ(zdb("load --format json g -", json), 0) << err_;
+  EXPECT_EQ(read("g"), read("f"));
+  ASSERT_EQ(zdb("dump --format=json g"), 0);
+  EXPECT_EQ(out_, json);
+}
+
+TEST_F(ZdbKeeps, JsonStringsKeepEveryByte) {
+  make("field s string 8\nfield c char 4\n");
+  // Valid UTF-8 stays as it is; other bytes and control characters escape.
+  write("in.csv", "s,c\n\"\xC3\xA9\t\x01\n\xFF\",\"\"\"\\\"\n");
+  ASSERT_EQ(zdb("load f in.csv"), 0) << err_;
+  ASSERT_EQ(zdb("dump --format json f"), 0);
+  EXPECT_EQ(out_, "{\"s\":\"\xC3\xA9\\t\\u0001\\n\\u00ff\",\"c\":\"\\\"\\\\\"}\n");
+  write("in.json", out_);
+  make("field s string 8\nfield c char 4\n", "g");
+  ASSERT_EQ(zdb("load --format json g in.json"), 0) << err_;
+  EXPECT_EQ(read("g"), read("f"));
+}
+
+struct JsonCase {
+  const char* what;
+  std::string line;
+  const char* err;
+};
+
+class JsonRefusals : public ZdbKeeps, public ::testing::WithParamInterface<JsonCase> {};
+
+TEST_P(JsonRefusals, ABadLineRefusesTheLoadWithItsNumber) {
+  const JsonCase& c = GetParam();
+  make("access indexed\nfield id char 4\nfield n integer\nfield d date\nfield a money[2]\nkey id\n");
+  write("in.json",
+        "{\"id\":\"ok\",\"n\":1,\"d\":\"2001-02-28\",\"a\":[1.50,-2]}\n\n" + c.line + "\n{\"id\":\"z\",\"n\":2,"
+        "\"d\":null,\"a\":null}\n");
+  auto before = files();
+  EXPECT_EQ(zdb("load --format json f in.json"), 1) << c.what;
+  EXPECT_EQ(err_, std::string("zdb: in.json: line 3: ") + c.err + "\n") << c.what;
+  EXPECT_EQ(files(), before) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonRefusals,
+    ::testing::Values(
+        JsonCase{"a string for a number", R"({"id":"b","n":"1","d":null,"a":[0,0]})",
+                 "field n: wants a number, not a string"},
+        JsonCase{"a fraction for an integer", R"({"id":"b","n":1.5,"d":null,"a":[0,0]})",
+                 "field n: 1.5 is not a whole number"},
+        JsonCase{"an integer out of range", R"({"id":"b","n":32768,"d":null,"a":[0,0]})",
+                 "field n: 32768 does not fit the field"},
+        JsonCase{"a missing field", R"({"id":"b","n":1,"a":[0,0]})", "field d is missing"},
+        JsonCase{"an unknown field", R"({"id":"b","n":1,"d":null,"a":[0,0],"x":1})",
+                 "field `x' is not in the dictionary"},
+        JsonCase{"a field given twice", R"({"id":"b","n":1,"n":2,"d":null,"a":[0,0]})", "field n is given twice"},
+        JsonCase{"no such date", R"({"id":"b","n":1,"d":"2001-02-29","a":[0,0]})",
+                 "field d: `2001-02-29' is not a date of the form yyyy-mm-dd"},
+        JsonCase{"an array too short", R"({"id":"b","n":1,"d":null,"a":[0]})",
+                 "field a: 1 elements, the array has 2"},
+        JsonCase{"one value for an array", R"({"id":"b","n":1,"d":null,"a":5})",
+                 "field a: wants an array of 2, not a number"},
+        JsonCase{"a text too long", R"({"id":"bbbbb","n":1,"d":null,"a":[0,0]})",
+                 "field id: longer than 4 characters"},
+        JsonCase{"no object", R"(["b",1])", "a line holds no JSON object"},
+        JsonCase{"a broken object", R"({"id":"b","n":1,)", "a member needs a quoted name at column 17"}));
+
+TEST_F(ZdbKeeps, TableIsAlignedWithAHeader) {
+  make("field code char 6\nfield qty integer\nfield price money\nfield note string 12\n");
+  write("in.csv", "code,qty,price,note\nA1,5,12.50,bolt\nLONG01,-700,-1234.00,\"two\nlines\"\n");
+  ASSERT_EQ(zdb("load f in.csv"), 0) << err_;
+  ASSERT_EQ(zdb("dump --format table f"), 0) << err_;
+  EXPECT_EQ(out_,
+            "code     qty     price  note\n"
+            "------  ----  --------  ----------\n"
+            "A1         5     12.50  bolt\n"
+            "LONG01  -700  -1234.00  two\\nlines\n");
+  EXPECT_EQ(zdb("dump --format xml f"), 1);
+  EXPECT_EQ(err_, "zdb: unknown dump format `xml' (csv, json or table)\n");
+  EXPECT_EQ(out_, "");
+}
+
 }  // namespace

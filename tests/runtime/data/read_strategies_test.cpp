@@ -246,6 +246,30 @@ TEST_F(Strategies, KeyDescriptorsOfTheSetUp) {
   EXPECT_EQ(d.field("city").flags & (kVarKey | kVarIndexed), kVarKey | kVarIndexed);
 }
 
+TEST(StrategyCases, ByKeyOfAHashedFile) {
+  // The primary key of a hashed file is found exactly, by its hash; an
+  // index of it is read like any other.
+  DataFixture d{"access hashed\nrecords 17\nfield id long\nfield name char 10\nfield city string 12\n"
+                "field balance money\nkey id\nindex city balance\nindex name\n",
+                kCsv, kReport};
+  for (int id : {6, 1, 7}) {
+    SCOPED_TRACE(id);
+    reset_read_state(d.cust(), true);
+    d.cust().key_number = 0;
+    d.bound(0, "id", kOpEqual, DataFixture::number(id));
+    EXPECT_EQ(d.read_ids(), std::vector<int>{id});
+  }
+  reset_read_state(d.cust(), true);
+  d.cust().key_number = 0;
+  d.bound(0, "id", kOpEqual, DataFixture::number(99));
+  EXPECT_EQ(d.read_ids(), std::vector<int>{});
+  EXPECT_EQ(d.cust().error, derr::kNotFound);
+  reset_read_state(d.cust(), true);
+  d.cust().index_number = 1;
+  d.bound(0, "city", kOpEqual, DataFixture::text("Rome"));
+  EXPECT_EQ(d.read_ids(), (std::vector<int>{6, 3}));
+}
+
 TEST(KeyDescriptors, HashedAndKeylessFiles) {
   {
     DataFixture d{"access hashed\nrecords 11\nfield id long\nfield name char 10\nkey name\n", "id,name\n1,a\n",

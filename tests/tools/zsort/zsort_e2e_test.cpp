@@ -246,6 +246,18 @@ TEST(ZsortAgainstSort, RunsLargerThanTheMemoryAreMerged) {
   EXPECT_EQ(s.listing(), "in\nout\nref.in\n");  // no run file left behind
 }
 
+// Lines longer than the memory given, and lines longer than the length a
+// record holds (8 MB), alone or among short ones.
+TEST(ZsortAgainstSort, LongLines) {
+  Scratch s;
+  std::string input = "m^" + std::string(100000, 'x') + "\nb^1\n" + "m^" + std::string(100000, 'w') + "\na^2\n";
+  expect_same_as_sort(s, input, {{1, false, false}}, {"-S", "4K"});
+  expect_same_as_sort(s, input, {{0, false, true}, {1, false, false}}, {"-S", "4K"});
+  std::string huge = std::string(9 << 20, 'z') + "^1\n" + std::string(9 << 20, 'z') + "^0\nz^5\n";
+  expect_same_as_sort(s, huge, {{0, false, false}, {1, true, false}});
+  expect_same_as_sort(s, huge, {{0, false, false}, {1, true, false}}, {"-S", "1M"});
+}
+
 // Big enough for many slices, merge rounds and output pieces on threads.
 TEST(ZsortAgainstSort, ManyThreadsOnALargerInput) {
   Scratch s;
