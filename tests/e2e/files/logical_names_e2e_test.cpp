@@ -71,10 +71,17 @@ inserted:
 )";
 }
 
-// The log's listing with every time written as TIME.
-std::string without_times(const std::string& listing) {
+// The log's listing with every time written as TIME and the file identity
+// as ID; the identity must be the same in every record of the file.
+std::string masked(const std::string& listing) {
   static const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)");
-  return std::regex_replace(listing, time, "TIME");
+  static const std::regex file(R"(file=(\d+))");
+  std::string first;
+  for (std::sregex_iterator i(listing.begin(), listing.end(), file), end; i != end; ++i) {
+    if (first.empty()) first = (*i)[1];
+    EXPECT_EQ((*i)[1].str(), first) << "one file, two identities";
+  }
+  return std::regex_replace(std::regex_replace(listing, time, "TIME"), file, "file=ID");
 }
 
 // The data base `shop` keeps its files in the folder shop and its log in
@@ -98,12 +105,12 @@ void make_directory(ZarSandbox& box) {
 // (a double of cents, as money is kept scaled).
 const char kLog[] =
     "run-start TIME op=- file=- rec=- len=0 data=\"\"\n"
-    "file-opened TIME op=- file=1 rec=- len=0 data=\"\" base=\"shop\" logical=\"customers\"\n"
-    "before TIME op=update file=1 rec=2 len=20 data=\"\\x02\\x00\\x00\\x00Bob     \\x00\\x00\\x00\\x00\\x00@\\x9f@\"\n"
-    "after TIME op=update file=1 rec=2 len=20 data=\"\\x02\\x00\\x00\\x00Bob     \\x00\\x00\\x00\\x00\\x00\\x88\\xa3@\"\n"
-    "before TIME op=delete file=1 rec=3 len=20 data=\"\\x03\\x00\\x00\\x00Carol   \\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"\n"
-    "after TIME op=insert file=1 rec=4 len=20 data=\"\\x04\\x00\\x00\\x00Dave    \\x00\\x00\\x00\\x00\\x00p\\x87@\"\n"
-    "file-closed TIME op=close file=1 rec=0 len=0 data=\"\"\n";
+    "file-opened TIME op=- file=ID rec=- len=0 data=\"\" base=\"shop\" logical=\"customers\"\n"
+    "before TIME op=update file=ID rec=2 len=20 data=\"\\x02\\x00\\x00\\x00Bob     \\x00\\x00\\x00\\x00\\x00@\\x9f@\"\n"
+    "after TIME op=update file=ID rec=2 len=20 data=\"\\x02\\x00\\x00\\x00Bob     \\x00\\x00\\x00\\x00\\x00\\x88\\xa3@\"\n"
+    "before TIME op=delete file=ID rec=3 len=20 data=\"\\x03\\x00\\x00\\x00Carol   \\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"\n"
+    "after TIME op=insert file=ID rec=4 len=20 data=\"\\x04\\x00\\x00\\x00Dave    \\x00\\x00\\x00\\x00\\x00p\\x87@\"\n"
+    "file-closed TIME op=close file=ID rec=0 len=0 data=\"\"\n";
 
 TEST(LogicalNames, ChangesThroughADataBaseDirectoryAreLogged) {
   struct Case {
@@ -122,7 +129,7 @@ TEST(LogicalNames, ChangesThroughADataBaseDirectoryAreLogged) {
     EXPECT_EQ(r.out, "Alice\nBob\nCarol\n\n\n\n\n\n\n\n");
     RunResult log = box.run_shell("$ZDB log shop/journal");
     EXPECT_EQ(log.status, 0) << log.err;
-    EXPECT_EQ(without_times(log.out), kLog);
+    EXPECT_EQ(masked(log.out), kLog);
     RunResult dump = box.run_shell("$ZDB dump shop/customers && $ZDB check shop/customers");
     EXPECT_EQ(dump.status, 0) << dump.out << dump.err;
     EXPECT_EQ(dump.out,
