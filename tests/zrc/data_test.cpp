@@ -105,3 +105,43 @@ PRINT "deleted: error ", ERROR(tiny), " eof ", EOF(tiny)
 }
 
 }  // namespace
+
+namespace {
+
+// A file declared by logical name: the data base directory in the library
+// directory names the file, at compile time as when the report runs.
+TEST(ZrcData, FilesByLogicalName) {
+  ZarSandbox box;
+  const std::string lib = box.dir() + "/lib";
+  box.set_env("TESRA", lib);
+  box.set_env("DBASE", "stock");
+  const std::string sources = std::string(ZAR_SOURCE_DIR) + "/examples/directories/";
+  box.write_text("dbase.csv", "name,directory,log\nstock," + box.dir() + "/db,\n");
+  box.write_text("lfile.csv", "database,logical,path,logged\nstock,parts,parts,no\n");
+  const std::vector<std::vector<std::string>> steps = {
+      {"create", sources + "dbase.schema", "lib/dbase/dbase"}, {"create", sources + "lfile.schema", "lib/dbase/lfile"},
+      {"load", "lib/dbase/dbase", "dbase.csv"},                {"load", "lib/dbase/lfile", "lfile.csv"}};
+  ASSERT_EQ(system(("mkdir -p " + lib + "/dbase " + box.dir() + "/db").c_str()), 0);
+  for (const auto& step : steps) {
+    RunResult r = box.run_program(ZDB_EXECUTABLE, step);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  make_data_file(box, "file db/parts\nfield code char 4\nfield qty integer\n");
+  box.write_text("parts.csv", "code,qty\nA1,3\nB2,5\n");
+  ASSERT_EQ(box.run_program(ZDB_EXECUTABLE, {"load", "db/parts", "parts.csv"}).status, 0);
+  RunResult r = compile_and_run(box, R"(FILE parts "stock~parts"
+FILE same "parts" FIELDS qty
+FOR EACH parts
+  PRINT code, " ", parts.qty
+END
+FOR EACH same
+  PRINT same.qty
+END
+)",
+                                {"-t1", "-b10", "-l10"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, page("A1 3\nB2 5\n3\n5\n", 10));
+}
+
+}  // namespace

@@ -79,7 +79,7 @@ const ErrorCase kErrors[] = {
     {"PRINT 12abc\n", "1:7: error: `12abc' is not a number; names start with a letter"},
     {"PRINT \"a\" @\n", "1:11: error: unexpected character `@'"},
     {"PRINT 1:5 USING \"#\"\n", "1:17: error: a value is printed either with a width (value:width) or USING a picture, not both"},
-    {"PRINT $my_name\n", "1:7: error: a parameter name has only letters and digits after the `$' (the environment variable's name)"},
+    {"PRINT $averyveryverylongname\n", "1:7: error: the parameter name `$averyveryverylongname' is longer than 15 characters"},
 };
 
 class CompileErrors : public ::testing::TestWithParam<ErrorCase> {};

@@ -6,7 +6,8 @@
 //          reads back exactly (see value_text.h);
 //   json   JSON Lines: one object per record, typed (see record_json.h),
 //          which `zdb load --format json` reads back;
-//   table  an aligned table with a header, for reading at the terminal.
+//   table  an aligned table with a header, for reading at the terminal,
+//          which `zdb load --format table` reads back (see table.h).
 // It only reads: a missing index file is not made anew for it.
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "err/derror.h"
 #include "file_state.h"
 #include "record_json.h"
+#include "table.h"
 
 namespace zdb {
 namespace {
@@ -34,30 +36,6 @@ bool put(const std::string& text) {
 
 bool numeric(int type) {
   return type == kTypeInteger || type == kTypeLong || type == kTypeReal || type == kTypeMoney;
-}
-
-// A value as the table shows it: line ends and other control characters
-// as escapes, so that each record stays on its line.
-std::string shown(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (c < 0x20 || c == 0x7F) {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02x", c);
-      out += b;
-    } else out += static_cast<char>(c);
-  }
-  return out;
-}
-
-// Characters on the screen: UTF-8 continuation bytes take no column.
-size_t columns(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
 }
 
 enum class Format { kCsv, kJson, kTable };
@@ -150,28 +128,29 @@ int dump_command(int argc, char** argv) {
   } else {
     // Two walks: the first measures the columns, the second prints.
     std::vector<size_t> width(names.size());
-    for (size_t i = 0; i < names.size(); ++i) width[i] = columns(names[i]);
+    std::vector<bool> right(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+      width[i] = std::max<size_t>(1, table_columns(table_cell(names[i])));
+      right[i] = numeric(map[i].type);
+    }
     ok = each_record(f, b, [&] {
-      for (size_t i = 0; i < map.size(); ++i) width[i] = std::max(width[i], columns(shown(text_of(i))));
+      bool all_empty = true;
+      for (size_t i = 0; i < map.size(); ++i) {
+        std::string cell = table_cell(text_of(i));
+        all_empty = all_empty && cell.empty();
+        width[i] = std::max(width[i], table_columns(cell));
+      }
+      if (all_empty && !width.empty()) width[0] = std::max<size_t>(width[0], 2);  // written ""
       return true;
     });
-    auto row = [&](const std::vector<std::string>& cells) {
-      std::string line;
-      for (size_t i = 0; i < cells.size(); ++i) {
-        std::string pad(width[i] - columns(cells[i]), ' ');
-        bool right = numeric(map[i].type);
-        std::string cell = right ? pad + cells[i] : cells[i] + (i + 1 < cells.size() ? pad : "");
-        line += (i ? "  " : "") + cell;
-      }
-      return put(line + "\n");
-    };
-    std::vector<std::string> rule(names.size());
-    for (size_t i = 0; i < names.size(); ++i) rule[i] = std::string(width[i], '-');
-    ok = ok && row(names) && row(rule);
-    std::vector<std::string> values(names.size());
+    std::vector<std::string> cells(names.size());
+    for (size_t i = 0; i < names.size(); ++i) cells[i] = table_cell(names[i]);
+    ok = ok && put(table_line(cells, width, right) + "\n");
+    for (size_t i = 0; i < names.size(); ++i) cells[i] = std::string(width[i], '-');
+    ok = ok && put(table_line(cells, width, right) + "\n");
     ok = ok && each_record(f, b, [&] {
-      for (size_t i = 0; i < map.size(); ++i) values[i] = shown(text_of(i));
-      return row(values);
+      for (size_t i = 0; i < map.size(); ++i) cells[i] = table_cell(text_of(i));
+      return put(table_line(cells, width, right) + "\n");
     });
   }
   if (!ok) return 1;

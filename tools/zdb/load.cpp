@@ -1,18 +1,19 @@
-// load: `zdb load [--unique] [--format csv|json] N FILE` inserts the
-// records of a CSV file, or of JSON Lines as `zdb dump --format json`
-// writes them (`-`: the standard input), into data file N through the
-// library, so every index is kept in step. A CSV file's first line names
-// the fields (a name may carry a subscript: amount[2]); fields not named
-// are left zero; a name given twice, or two names that share bytes of the
-// record (a sub-field and its field), are refused. Each JSON line is one
-// object that gives every field dump writes, each once, and no other.
-// Every line is read and converted first, so a bad
-// value refuses the whole load and changes nothing; an insert that then
-// fails stops the load after the records already inserted, and says how
-// many. A file that is damaged (a partial last record, a missing index
-// file, an index that does not agree with the data) is not written to.
-// With --unique a row whose primary key is already in the file, or on an
-// earlier row, refuses the load before anything is inserted.
+// load: `zdb load [--unique] [--format csv|json|table] N FILE` inserts
+// the records of a CSV file, or of JSON Lines or a table as `zdb dump
+// --format json|table` writes them (`-`: the standard input), into data
+// file N through the library, so every index is kept in step. A CSV file's
+// first line (a table's header) names the fields (a name may carry a
+// subscript: amount[2]); fields not named are left zero; a name given
+// twice, or two names that share bytes of the record (a sub-field and its
+// field), are refused. Each JSON line is one object that gives every field
+// dump writes, each once, and no other. Every line is read and converted
+// first, so a bad value refuses the whole load and changes nothing; an
+// insert that then fails stops the load after the records already
+// inserted, and says how many. A file that is damaged (a partial last
+// record, a missing index file, an index that does not agree with the
+// data) is not written to. With --unique a row whose primary key is
+// already in the file, or on an earlier row, refuses the load before
+// anything is inserted.
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -28,6 +29,7 @@
 #include "file_state.h"
 #include "json.h"
 #include "record_json.h"
+#include "table.h"
 #include "stop.h"
 
 namespace zdb {
@@ -218,13 +220,52 @@ bool read_csv_rows(std::istream& in, FileControlBlock* f, const std::string& sou
   return true;
 }
 
+// Reads a table as dump --format table writes it: its header sets the
+// field list.
+bool read_table_rows(std::istream& in, FileControlBlock* f, const std::string& source, std::vector<Row>& rows) {
+  TableReader table(in);
+  std::vector<std::string> header, row;
+  std::string error;
+  if (!table.header(header, error)) {
+    complain(source + ": line " + std::to_string(table.line()) + ": " + error);
+    return false;
+  }
+  std::vector<const char*> names;
+  for (const std::string& h : header) names.push_back(h.c_str());
+  names.push_back(nullptr);
+  int32_t size = dblist(names.data(), f);
+  if (size < 0) {
+    complain(source + ": line 1: " + derrmsg());
+    return false;
+  }
+  if (!header_is_sound(f, source, header)) return false;
+  const std::vector<FieldMap>& map = *f->field_list;
+  while (table.record(row, error)) {
+    std::vector<uint8_t> b(static_cast<size_t>(size), 0);
+    for (size_t i = 0; i < row.size(); ++i) {
+      const FieldMap& m = map[i];
+      if (!text_to_field(row[i], m.type, m.length, b.data() + m.buffer_offset, error)) {
+        complain(source + ": line " + std::to_string(table.line()) + ": field " + header[i] + ": " + error);
+        return false;
+      }
+    }
+    rows.push_back({table.line(), std::move(b)});
+  }
+  if (!error.empty()) {
+    complain(source + ": line " + std::to_string(table.line()) + ": " + error);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int load_command(int argc, char** argv) {
-  bool unique = false, json = false;
+  bool unique = false;
+  std::string format = "csv";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i], format;
+    std::string a = argv[i];
     if (a == "--unique") {
       unique = true;
       continue;
@@ -235,14 +276,13 @@ int load_command(int argc, char** argv) {
       args.push_back(a);
       continue;
     }
-    if (format != "csv" && format != "json") {
-      complain("unknown load format `" + format + "' (csv or json)");
+    if (format != "csv" && format != "json" && format != "table") {
+      complain("unknown load format `" + format + "' (csv, json or table)");
       return 1;
     }
-    json = format == "json";
   }
   if (args.size() != 2) {
-    std::fputs("usage: zdb load [--unique] [--format csv|json] N FILE\n", stderr);
+    std::fputs("usage: zdb load [--unique] [--format csv|json|table] N FILE\n", stderr);
     return 1;
   }
   const std::string name = args[0], source = args[1] == "-" ? "standard input" : args[1];
@@ -273,7 +313,7 @@ int load_command(int argc, char** argv) {
     return 1;
   }
   std::vector<Row> records;
-  if (json) {
+  if (format == "json") {
     const std::vector<DumpField> fields = dump_fields(*f->dictionary);
     const std::vector<std::string> names = dump_names(fields);
     std::vector<const char*> list;
@@ -285,6 +325,8 @@ int load_command(int argc, char** argv) {
       return 1;
     }
     if (!read_json_rows(*input, f, source, fields, size, records)) return 1;
+  } else if (format == "table") {
+    if (!read_table_rows(*input, f, source, records)) return 1;
   } else if (!read_csv_rows(*input, f, source, records)) {
     return 1;
   }

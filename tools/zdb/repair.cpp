@@ -96,15 +96,18 @@ int repair_command(int argc, char** argv) {
     std::fputs("usage: zdb repair N\n", stderr);
     return 1;
   }
-  const std::string name = argv[1];
+  const std::string given = argv[1];
   FileLockHold lock;
-  if (!hold_file_lock(name, Use::Change, lock)) return 1;
+  if (!hold_file_lock(given, Use::Change, lock)) return 1;
+  // A logical name stands for the data file at its path: the work is done
+  // there, beside it.
+  const std::string name = data_path_of(given);
   FileState s = inspect_files(name);
   if (!s.known) {
     // Not a data file with a dictionary: the open says why.
     OpenFile file(name.c_str(), "r");
     if (file.get() == nullptr) return 1;
-    complain(name + ": can't repair a file named by a logical name; give its path");
+    complain(name + ": not a data file with a dictionary");
     return 1;
   }
   bool changed = false;

@@ -103,13 +103,6 @@ int Compiler::resolve(const Expr& e, bool quiet) {
       diag_.error(e.loc, "the parameter name `" + name + "' is longer than 15 characters");
       return -1;
     }
-    for (const char* sp : kSpecials)
-      if (name == sp) return parameter(name);
-    for (size_t i = 1; i < name.size(); ++i)
-      if (!(std::isalnum(static_cast<unsigned char>(name[i])))) {
-        diag_.error(e.loc, "a parameter name has only letters and digits after the `$' (the environment variable's name)");
-        return -1;
-      }
     return parameter(name);
   }
   auto it = names_.find(name);

@@ -77,6 +77,36 @@ bool reduce_runs(RunFiles* files, const KeyList& keys, size_t buffer_bytes, std:
   return true;
 }
 
+// Reads on until the buffer holds `wanted` bytes or the input ends,
+// growing the buffer as far as that.
+bool fill(Input& input, TextBuffer* text, size_t wanted, bool* all_read, std::string* why) {
+  while (!*all_read && text->used < wanted) {
+    if (text->used == text->capacity() &&
+        !text->block.resize(std::min(std::max(text->capacity() * 2, text->used + 1), wanted))) {
+      *why = kNoMemory;
+      return false;
+    }
+    ssize_t n = input.read(text->data() + text->used, text->capacity() - text->used, why);
+    if (n < 0) return false;
+    if (n == 0) *all_read = true;
+    text->used += size_t(n);
+  }
+  return true;
+}
+
+// Opens the output, has write(output, its name in messages) fill it, and
+// puts it in place; on any failure the output's file stays as it was.
+template <typename Write>
+bool to_output(const std::string& path, std::string* why, Write write) {
+  Output out;
+  if (!open_output(path, &out, why)) return false;
+  if (!write(out, out.path.empty() ? std::string("standard output") : quoted(path)) || !finish_output(&out, why)) {
+    abandon_output(&out);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 size_t default_memory() {
@@ -91,60 +121,34 @@ bool sort_job(const Options& options, std::string* why) {
 
   Input input(options.inputs, threads);
   if (!input.open(why)) return false;
-
   TextBuffer text;
   uint64_t known = input.known_size() + options.inputs.size() + 1;
-  size_t first = size_t(std::min<uint64_t>(known, budget));
-  if (!text.block.resize(std::max(first, kSmallestBuffer))) {
+  if (!text.block.resize(std::max(size_t(std::min<uint64_t>(known, budget)), kSmallestBuffer))) {
     *why = kNoMemory;
     return false;
   }
   RunFiles files;
   bool all_read = false;
+  size_t wanted = budget;
   for (;;) {
-    // Gather text for a run: up to the budget, or all of it.
-    while (!all_read && text.used < budget) {
-      if (text.used == text.capacity() &&
-          !text.block.resize(std::max(std::min(text.capacity() * 2, budget), text.used + 1))) {
-        *why = kNoMemory;
-        return false;
-      }
-      ssize_t n = input.read(text.data() + text.used, text.capacity() - text.used, why);
-      if (n < 0) return false;
-      if (n == 0) all_read = true;
-      text.used += size_t(n);
-    }
+    if (!fill(input, &text, wanted, &all_read, why)) return false;
     size_t end = run_end(text.data(), text.used, all_read, budget, threads);
     if (end == 0) {
       if (all_read) break;  // nothing left
-      // A line longer than the budget: the run is that one line.
-      if (!text.block.resize(text.capacity() * 2)) {
-        *why = kNoMemory;
-        return false;
-      }
-      ssize_t n = input.read(text.data() + text.used, text.capacity() - text.used, why);
-      if (n < 0) return false;
-      if (n == 0) all_read = true;
-      text.used += size_t(n);
+      wanted = text.used * 2;  // a line longer than the budget: a run of its own
       continue;
     }
+    wanted = budget;
     RunOrder order;
     if (!sort_run(text.data(), end, keys, threads, &order)) {
       *why = kNoMemory;
       return false;
     }
-    if (files.runs.empty() && all_read && end == text.used) {
-      // Everything fitted in one run: straight to the output.
-      Output out;
-      if (!open_output(options.output, &out, why)) return false;
-      uint64_t written;
-      if (!write_run(text.data(), order, out.fd, out.path.empty() ? "standard output" : quoted(out.path),
-                     !out.temporary.empty(), threads, &written, why) ||
-          !finish_output(&out, why)) {
-        abandon_output(&out);
-        return false;
-      }
-      return true;
+    if (files.runs.empty() && all_read && end == text.used) {  // all in one run: straight to the output
+      return to_output(options.output, why, [&](const Output& out, const std::string& name) {
+        uint64_t written;
+        return write_run(text.data(), order, out.fd, name, !out.temporary.empty(), threads, &written, why);
+      });
     }
     int fd = create_unnamed_file(why);
     if (fd < 0) return false;
@@ -156,18 +160,14 @@ bool sort_job(const Options& options, std::string* why) {
     if (all_read && text.used == 0) break;
   }
 
-  // Nothing at all was read: the output is empty.
-  size_t buffer_bytes = std::clamp(budget / (kMergeFanIn + 1), kSmallestBuffer, kLargestReadBuffer);
+  // The runs (none for an empty input) merged into the output.
   text.block.release();
+  size_t buffer_bytes = std::clamp(budget / (kMergeFanIn + 1), kSmallestBuffer, kLargestReadBuffer);
   if (!reduce_runs(&files, keys, buffer_bytes, why)) return false;
-  Output out;
-  if (!open_output(options.output, &out, why)) return false;
-  Writer w(out.fd, out.path.empty() ? "standard output" : quoted(out.path));
-  if (!merge_runs(files.runs, keys, buffer_bytes, &w, why) || !w.flush(why) || !finish_output(&out, why)) {
-    abandon_output(&out);
-    return false;
-  }
-  return true;
+  return to_output(options.output, why, [&](const Output& out, const std::string& name) {
+    Writer w(out.fd, name);
+    return merge_runs(files.runs, keys, buffer_bytes, &w, why) && w.flush(why);
+  });
 }
 
 }  // namespace zsort

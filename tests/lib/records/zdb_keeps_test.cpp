@@ -552,9 +552,60 @@ TEST_F(ZdbKeeps, TableIsAlignedWithAHeader) {
             "------  ----  --------  ----------\n"
             "A1         5     12.50  bolt\n"
             "LONG01  -700  -1234.00  two\\nlines\n");
+  // The table loads back.
+  write("t.tab", out_);
+  make("field code char 6\nfield qty integer\nfield price money\nfield note string 12\n", "g");
+  ASSERT_EQ(zdb("load --format table g t.tab"), 0) << err_;
+  EXPECT_EQ(read("g"), read("f"));
   EXPECT_EQ(zdb("dump --format xml f"), 1);
   EXPECT_EQ(err_, "zdb: unknown dump format `xml' (csv, json or table)\n");
   EXPECT_EQ(out_, "");
+}
+
+TEST_F(ZdbKeeps, TableRoundTripsEveryTypeExactly) {
+  make(kEveryType);
+  write("in.csv", kExtremes);
+  ASSERT_EQ(zdb("load f in.csv"), 0) << err_;
+  ASSERT_EQ(zdb("dump --format table f"), 0) << err_;
+  const std::string table = out_;
+  make(kEveryType, "g");
+  ASSERT_EQ(zdb("load --format table g -", table), 0) << err_;
+  EXPECT_EQ(read("g"), read("f"));
+}
+
+TEST_F(ZdbKeeps, TableCellsKeepBlanksQuotesAndEscapes) {
+  const char* schema = "field s string 8\nfield c char 4\n";
+  make(schema);
+  write("in.csv", "s,c\n\" a\",b\n\"a \",\"\"\"q\"\n\"x\\n\",\"\t\"\n,\n\"\xC3\xA9t\xC3\xA9\",\" z\"\n");
+  ASSERT_EQ(zdb("load f in.csv"), 0) << err_;
+  ASSERT_EQ(zdb("dump --format table f"), 0) << err_;
+  EXPECT_EQ(out_,
+            "s     c\n"
+            "----  -----\n"
+            "\" a\"  b\n"
+            "\"a \"  \"\\\"q\"\n"
+            "x\\\\n  \\t\n"
+            "\"\"\n"
+            "\xC3\xA9t\xC3\xA9   \" z\"\n");
+  const std::string table = out_;
+  make(schema, "g");
+  ASSERT_EQ(zdb("load --format table g -", table), 0) << err_;
+  EXPECT_EQ(read("g"), read("f"));
+  // One column, and a value that is empty.
+  make("field n string 4\n", "one");
+  write("one.csv", "n\na\n\"\"\nb\n");
+  ASSERT_EQ(zdb("load one one.csv"), 0) << err_;
+  ASSERT_EQ(zdb("dump --format table one"), 0) << err_;
+  EXPECT_EQ(out_, "n\n--\na\n\"\"\nb\n");
+  const std::string one = out_;
+  make("field n string 4\n", "two");
+  ASSERT_EQ(zdb("load --format table two -", one), 0) << err_;
+  EXPECT_EQ(read("two"), read("one"));
+  // A cell wider than its rule is refused with its line.
+  EXPECT_EQ(zdb("load --format table two -", "n\n--\nabcde\n"), 1);
+  EXPECT_EQ(err_, "zdb: standard input: line 3: field n: longer than 4 characters\n");
+  EXPECT_EQ(zdb("load --format table g -", "s  c\n-  -\nab c\n"), 1);
+  EXPECT_EQ(err_, "zdb: standard input: line 3: column 1 runs past its rule\n");
 }
 
 }  // namespace

@@ -124,5 +124,40 @@ TEST(ZsortPrefix, NeverDisagreesWithTheComparison) {
   }
 }
 
+// Numbers with more integer digits than one byte counts, both signs, both
+// orders: the prefix (at each depth) and the comparison agree.
+TEST(ZsortPrefix, AgreesOnNumbersOfManyDigits) {
+  std::vector<std::string> numbers;
+  for (size_t digits : {1, 200, 254, 255, 256, 300}) {
+    for (const char* sign : {"", "-"}) {
+      numbers.push_back(sign + std::string(digits, '9'));
+      numbers.push_back(sign + ("1" + std::string(digits - 1, '0')));
+      numbers.push_back(sign + std::string(digits, '9') + ".5");
+    }
+  }
+  for (bool reverse : {false, true}) {
+    KeyList keys{{0, true, reverse}};
+    for (const std::string& a : numbers)
+      for (const std::string& b : numbers) {
+        const char* ae = a.data() + a.size();
+        const char* be = b.data() + b.size();
+        int order = sign(compare_lines(a.data(), ae, b.data(), be, keys));
+        for (size_t skip = 0;; skip += kPrefixBytes) {
+          LinePrefix pa = line_prefix(a.data(), ae, keys, skip), pb = line_prefix(b.data(), be, keys, skip);
+          int by_prefix = compare_prefixes(pa, pb);
+          if (by_prefix != 0) {
+            ASSERT_EQ(by_prefix, order) << a << " against " << b;
+            break;
+          }
+          if (pa.whole && pb.whole) {
+            ASSERT_EQ(order, 0) << a << " against " << b;
+            break;
+          }
+          ASSERT_LT(skip, 400u);
+        }
+      }
+  }
+}
+
 }  // namespace
 }  // namespace zsort

@@ -69,7 +69,7 @@ class Scratch {
 // Runs program with args, standard input from in_file ("" for /dev/null),
 // extra environment entries added.
 Result run(const Scratch& s, std::vector<std::string> args, const std::string& in_file = "",
-           const std::vector<std::string>& env_extra = {}) {
+           const std::vector<std::string>& env_extra = {}, int closed_handle = -1) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -84,6 +84,7 @@ Result run(const Scratch& s, std::vector<std::string> args, const std::string& i
   posix_spawn_file_actions_addopen(&fa, 0, in_file.empty() ? "/dev/null" : in_file.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (closed_handle >= 0) posix_spawn_file_actions_addclose(&fa, closed_handle);
   pid_t pid;
   Result r;
   if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
@@ -351,6 +352,7 @@ TEST(Zsort, FailuresLeaveEveryFileAsItWas) {
       {"input is a directory", {"-o", s.path("old"), s.path("dir")}, {}, "zsort: cannot read `"},
       {"output in a missing directory", {"-0", "-o", s.path("nodir/out"), s.path("in")}, {}, "zsort: cannot write `"},
       {"output under a plain file", {"-0", "-o", s.path("in/out"), s.path("in")}, {}, "zsort: cannot write `"},
+      {"output device full", {"-0", "-o", "/dev/full", s.path("in")}, {}, "zsort: write error on `/dev/full': "},
       {"no room for runs", {"-0", "-S", "20b", "-o", s.path("old"), s.path("in")}, {"TMPDIR=" + s.path("nodir")},
        "zsort: cannot make a temporary file in `"},
   };
@@ -366,6 +368,23 @@ TEST(Zsort, FailuresLeaveEveryFileAsItWas) {
     EXPECT_EQ(s.read("old"), "old output\n") << c.name;
     EXPECT_EQ(s.listing(), "dir\nin\nold\n") << c.name;
   }
+}
+
+// A standard handle closed at start: the data meant for it is an error,
+// never dropped; with -o and a named input the sort does not need them.
+TEST(Zsort, ClosedStandardHandles) {
+  Scratch s;
+  s.write("in", "b\na\n");
+  Result r = run(s, {ZSORT_EXECUTABLE, s.path("in")}, "", {}, 1);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zsort: write error on standard output: Bad file descriptor\n");
+  r = run(s, {ZSORT_EXECUTABLE, "-o", s.path("out")}, "", {}, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zsort: read error on standard input: Bad file descriptor\n");
+  EXPECT_FALSE(s.exists("out"));
+  r = run(s, {ZSORT_EXECUTABLE, "-o", s.path("out"), s.path("in")}, "", {}, 1);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.read("out"), "a\nb\n");
 }
 
 TEST(Zsort, WrongUseGivesTheUsageAndStatus2) {

@@ -1,0 +1,138 @@
+// stop_writers_test: zdb writers ended from outside. SIGINT or SIGTERM to a
+// load stops it at a record boundary: it says how far it got, exits with
+// status 1, and the file checks clean without a reindex, holding the base
+// records and a first part of the load's rows, in order. SIGKILL to a
+// reindex at points of its progress leaves the old index, byte for byte,
+// or (once it has finished) the new one; either way the file checks clean.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "run_program.h"
+
+namespace {
+
+using reliability::built;
+using reliability::Result;
+using reliability::ScratchDir;
+
+std::string zdb() { return built("tools/zdb/zdb"); }
+
+const char* kSchema = "access indexed\nfield code char 12\nfield qty long\nkey code\nindex qty\n";
+
+std::string rows(const std::string& prefix, int n) {
+  std::string s = "code,qty\n";
+  for (int i = 0; i < n; ++i) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%s%07d,%d\n", prefix.c_str(), i, (i * 7919) % 10007);
+    s += b;
+  }
+  return s;
+}
+
+uintmax_t size_of(const std::string& path) {
+  std::error_code ec;
+  uintmax_t n = std::filesystem::file_size(path, ec);
+  return ec ? 0 : n;
+}
+
+bool ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRows = 30000;
+#else
+constexpr int kRows = 200000;
+#endif
+
+TEST(StopWriters, SignalStopsALoadAtARecordBoundaryAndTheFileChecksClean) {
+  ScratchDir dir;
+  dir.write("s.schema", kSchema);
+  dir.write("base.csv", rows("b", 100));
+  dir.write("big.csv", rows("g", kRows));
+  int stopped = 0;
+  for (int sig : {SIGINT, SIGTERM, SIGINT}) {
+    ASSERT_EQ(reliability::run(dir, zdb(), {"create", "--replace", "s.schema", "db"}).status, 0);
+    ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "base.csv"}).status, 0);
+    const uintmax_t start = size_of(dir.file("db"));
+    reliability::Started s = reliability::start(dir, zdb(), {"load", "db", "big.csv"});
+    // Signalled once it has written some of its records.
+    while (!ended(s.pid) && size_of(dir.file("db")) < start + 20 * 17 * (stopped + 1))
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    kill(s.pid, sig);
+    Result r = reliability::finish(dir, s);
+    ASSERT_EQ(r.signal, 0) << "ended by the signal itself";
+    if (r.status == 0) continue;  // it finished first
+    ++stopped;
+    EXPECT_EQ(r.status, 1);
+    std::smatch m;
+    const std::regex said("zdb: db: stopped by (SIGINT|SIGTERM) after ([0-9]+) of " + std::to_string(kRows) +
+                          " records loaded; the file is closed and sound\n");
+    ASSERT_TRUE(std::regex_match(r.err, m, said)) << r.err;
+    EXPECT_EQ(m[1], sig == SIGINT ? "SIGINT" : "SIGTERM");
+    const int loaded = std::stoi(m[2]);
+    Result check = reliability::run(dir, zdb(), {"check", "db"});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find(": " + std::to_string(100 + loaded) + " active"), std::string::npos) << check.out;
+    // Exactly the base and the first `loaded` rows, each once.
+    Result dump = reliability::run(dir, zdb(), {"dump", "db"});
+    std::string want = rows("b", 100) + rows("g", loaded).substr(9);
+    EXPECT_EQ(dump.out, want);
+  }
+  EXPECT_GE(stopped, 1) << "every load finished before its signal";
+}
+
+TEST(StopWriters, KilledReindexLeavesTheOldIndexOrTheNewOne) {
+  ScratchDir dir;
+  dir.write("s.schema", kSchema);
+  dir.write("big.csv", rows("r", kRows / 2));
+  ASSERT_EQ(reliability::run(dir, zdb(), {"create", "s.schema", "db"}).status, 0);
+  ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "big.csv"}).status, 0);
+  const std::string old_index = dir.read("db.i");
+  const std::string data = dir.read("db");
+  // How long a whole reindex takes, to spread the kills over it.
+  auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(reliability::run(dir, zdb(), {"reindex", "db"}).status, 0);
+  const long whole_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  const std::string new_index = dir.read("db.i");
+  std::mt19937 rng(20261226);
+  int killed = 0;
+  for (int round = 0; round < 8; ++round) {
+    dir.write("db.i", old_index);
+    reliability::Started s = reliability::start(dir, zdb(), {"reindex", "db"});
+    // Points of its progress: once the new index file is there and has
+    // grown to a share of its size, or, at the end, a moment near its end.
+    const uintmax_t grown = rng() % (new_index.size() + 1);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(whole_us * 2);
+    while (!ended(s.pid) && size_of(dir.file("db.rebuild.i")) < grown && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    kill(s.pid, SIGKILL);
+    Result r = reliability::finish(dir, s);
+    if (r.signal == SIGKILL) ++killed;
+    const std::string now = dir.read("db.i");
+    EXPECT_TRUE(now == old_index || now == new_index) << "round " << round << ": an index half made";
+    EXPECT_EQ(dir.read("db"), data);
+    Result check = reliability::run(dir, zdb(), {"check", "db"});
+    EXPECT_EQ(check.status, 0) << "round " << round << "\n" << check.out;
+  }
+  // A later reindex clears what a kill left beside the file.
+  ASSERT_EQ(reliability::run(dir, zdb(), {"reindex", "db"}).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("db.rebuild.i")));
+  EXPECT_GE(killed, 1);
+  std::printf("reindex killed %d of 8 times\n", killed);
+}
+
+}  // namespace
