@@ -18,15 +18,14 @@ namespace {
 Runtime* cleanup_runtime = nullptr;
 ExitHook exit_hook = nullptr;
 
-// Unlocks the entry's data file when it is marked locked and closes it, so
-// that the library writes out what its caches hold. False when the close
-// reported that changes could not be written.
+// Closes the entry's data file, so that the library writes out what its
+// caches hold; the close of its handle lets the file's lock go. The lock is
+// not let go before: another process would then find the data file changed
+// and the index file not yet written. False when the close reported that
+// changes could not be written.
 bool release_data_file(FileSymbol& f) {
   bool ok = true;
-  if (f.flags & kFileLocked) {
-    if (f.library_file != nullptr) dunlockf(f.library_file);
-    f.flags &= static_cast<uint8_t>(~kFileLocked);
-  }
+  f.flags &= static_cast<uint8_t>(~kFileLocked);
   if (f.library_file != nullptr) {
     FileControlBlock* file = f.library_file;
     f.library_file = nullptr;
