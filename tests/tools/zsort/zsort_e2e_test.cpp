@@ -137,12 +137,13 @@ std::string keys_text(const std::vector<Key>& keys) {
 // zsort with keys (and extra options) over a file holding input, written
 // with -o to a new file: its output, checked to be sort's.
 void expect_same_as_sort(const Scratch& s, const std::string& input, const std::vector<Key>& keys,
-                         const std::vector<std::string>& extra = {}, const std::string& note = "") {
+                         const std::vector<std::string>& extra = {}, const std::string& note = "",
+                         const std::vector<std::string>& env = {}) {
   s.write("in", input);
   std::vector<std::string> a = zsort_args(keys);
   a.insert(a.end(), extra.begin(), extra.end());
   a.insert(a.end(), {"-o", s.path("out"), s.path("in")});
-  Result r = run(s, a);
+  Result r = run(s, a, "", env);
   ASSERT_EQ(r.status, 0) << r.err << note;
   EXPECT_EQ(r.err, "") << note;
   EXPECT_EQ(r.out, "") << note;
@@ -236,15 +237,19 @@ TEST(ZsortAgainstSort, RandomInputsWithFixedSeeds) {
 // bytes of memory for about 200 kB of lines.
 TEST(ZsortAgainstSort, RunsLargerThanTheMemoryAreMerged) {
   Scratch s;
+  mkdir(s.path("tmp").c_str(), 0700);
+  const std::vector<std::string> env{"TMPDIR=" + s.path("tmp")};
   for (uint64_t seed = 101; seed <= 103; ++seed) {
     std::mt19937_64 rng(seed);
     std::string input = random_input(rng, 20000);
     std::vector<Key> keys = random_keys(rng);
-    expect_same_as_sort(s, input, keys, {"-S", "2000b"}, " with seed " + std::to_string(seed));
-    expect_same_as_sort(s, input, keys, {"-S", "64K"}, " with seed " + std::to_string(seed));
+    expect_same_as_sort(s, input, keys, {"-S", "2000b"}, " with seed " + std::to_string(seed), env);
+    expect_same_as_sort(s, input, keys, {"-S", "64K"}, " with seed " + std::to_string(seed), env);
     if (HasFatalFailure()) return;
   }
-  EXPECT_EQ(s.listing(), "in\nout\nref.in\n");  // no run file left behind
+  EXPECT_EQ(s.listing(), "in\nout\nref.in\ntmp\n");
+  Result r = run(s, {"ls", "-A", s.path("tmp")});
+  EXPECT_EQ(r.out, "");  // no run file left behind
 }
 
 // Lines longer than the memory given, and lines longer than the length a
