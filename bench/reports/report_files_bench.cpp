@@ -4,8 +4,9 @@
 // done by the sqlite3 shell over the same rows, by mawk over the same rows
 // as CSV, and by cat of the output:
 //   - full report: five formatted fields a line, every record, to a file;
-//   - grouped report: the records in city order, a subtotal line per city
-//     (customers, sum of balances) and a grand total; sqlite3 with GROUP BY;
+//   - grouped report: the records in city order through the index on city,
+//     a subtotal line per city (customers, sum of balances) and a grand
+//     total; sqlite3 with GROUP BY (and the same index);
 //   - peak resident memory of zar's full report for 10^4 and 10^6 records.
 // All outputs are compared byte for byte before anything is timed. The
 // contenders run in turn, several rounds, and the medians and ratios are
@@ -72,12 +73,12 @@ const char kFullSql[] =
     "SELECT printf('%8d  %-22s%-14s%15.2f  %s', custno, name, city, balance, since) FROM customers";
 const char kFullAwk[] = "NR > 1 { printf \"%8d  %-22s%-14s%15.2f  %s\\n\", $1, $2, $3, $5, $6 }";
 
-// The grouped report: a footing per city (its name in 14, its customers in
-// 8, their balances in 18) and the grand total. The file it reads holds the
-// same records in city order (by city, then number), as reading through
-// the index on city delivers them.
+// The grouped report: the SELECT asks for city order, which the index on
+// city and number gives, so the file is read through that index; a footing
+// per city (its name in 14, its customers in 8, their balances in 18) and
+// the grand total.
 const char kGroupedReport[] = R"(file _parmf
-file customers path="by_city"
+file customers path="customers"
 var city
 var balance flags=b
 file _varf
@@ -94,6 +95,10 @@ main:
     assign count (const 0)
     return
 footing_done:
+    select all customers selected 0 0 order
+order:
+    .sort var city asc
+selected:
     open customers
 next:
     test done counted (eof customers)
@@ -217,9 +222,7 @@ bool prepare() {
     std::fprintf(stderr, "report_files_bench needs the sqlite3 and mawk programs\n");
     return false;
   }
-  // The grouped report's file first: make_sample then writes the random
-  // order's CSV over the city order's.
-  if (!make_file(g_dir, kRecords, "city", "by_city") || !make_file(g_dir, kRecords, "random", "customers") ||
+  if (!make_file(g_dir, kRecords, "random", "customers") ||
       !make_file(in_dir("small"), kSmall, "random", "customers"))
     return false;
   std::ofstream(in_dir("import.sql"))

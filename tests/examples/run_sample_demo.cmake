@@ -1,5 +1,5 @@
-# Makes the sample database in a fresh directory WORK, runs REPORT there as
-# the demo targets do, and compares the whole output with EXPECTED. Today's
+# Makes the sample database in a fresh directory WORK, runs REPORT (or the
+# report-language SOURCE compiled by ZRC) there as the demo targets do, and compares the whole output with EXPECTED. Today's
 # date, where the report prints it, is masked as mm/dd/yyyy. With CHECK set,
 # `zdb check` of both files follows the report's output and must pass. The
 # temporary directory must be empty afterwards.
@@ -14,6 +14,18 @@ if(NOT status EQUAL 0)
 endif()
 
 set(ENVIRONMENT TZ=UTC TMPDIR=${WORK}/tmp TESRA=${WORK}/lib --unset=COUNTRY --unset=DBASE --unset=COMSPEC)
+
+# With ZRC and SOURCE the report is compiled first, where the data files
+# are, since zrc reads their dictionaries; it must compile without a word.
+if(ZRC)
+  set(REPORT ${WORK}/report.rpt)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${ZRC} -o ${REPORT} ${SOURCE}
+    WORKING_DIRECTORY ${WORK}/db
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL "")
+    message(FATAL_ERROR "zrc exited with ${status}: ${err}${out}")
+  endif()
+endif()
 string(TIMESTAMP day_before "%m/%d/%Y" UTC)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${ZAR} ${REPORT}
   WORKING_DIRECTORY ${WORK}/db

@@ -40,8 +40,8 @@ constexpr size_t kRunBytesPerLine = 2 * sizeof(LineRecord);
 
 // The order of a run's lines: records[0 .. count) in sorted order.
 struct RunOrder {
-  BigBlock first, second;  // the two arrays the merge works between
-  LineRecord* records = nullptr;                // one of them
+  BigBlock first, second;         // the two arrays the merge works between
+  LineRecord* records = nullptr;  // one of them
   size_t count = 0;
 };
 
