@@ -45,7 +45,7 @@ bool index_needs_rebuild(const std::string& name, const FileState& s) {
   ReadView view(name, s);
   OpenFile file(view.path().c_str(), "r");
   if (file.get() == nullptr) return false;
-  return !refusal_after_open(name, file.get()).empty();
+  return !dxcheck(file.get()).problems.empty();
 }
 
 // Builds N's index anew beside it (through links named for the work, so
