@@ -18,15 +18,16 @@ namespace {
 Runtime* cleanup_runtime = nullptr;
 ExitHook exit_hook = nullptr;
 
-// Unlocks the entry's data file when it is marked locked and closes it, so
-// that the library writes out what its caches hold. False when the close
-// reported that changes could not be written.
+// Closes the entry's data file, so that the library writes out what its
+// caches hold, and then releases the lock of a file marked locked. The
+// close comes first: the index blocks the cache still holds changed are
+// written by it, and another program let in by an earlier unlock would
+// read the index without them, or change the file under them. The lock
+// belongs to the file's handle and goes with its close (with the last one,
+// when two entries share the file). False when the close reported that
+// changes could not be written.
 bool release_data_file(FileSymbol& f) {
   bool ok = true;
-  if (f.flags & kFileLocked) {
-    if (f.library_file != nullptr) dunlockf(f.library_file);
-    f.flags &= static_cast<uint8_t>(~kFileLocked);
-  }
   if (f.library_file != nullptr) {
     FileControlBlock* file = f.library_file;
     f.library_file = nullptr;
@@ -36,6 +37,7 @@ bool release_data_file(FileSymbol& f) {
       ok = false;
     }
   }
+  f.flags &= static_cast<uint8_t>(~kFileLocked);
   if (f.selection_input != nullptr) {
     selection_input_close(f.selection_input);
     f.selection_input = nullptr;

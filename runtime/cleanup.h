@@ -1,8 +1,8 @@
 // cleanup: the one exit path for fatal errors, Ctrl-Break and the normal end.
-// For every FILE entry that is a data file: unlock it when marked locked,
-// close its library file (writing out its caches), close its selection
-// input and work file, delete its temporary file (which is also its work
-// file).
+// For every FILE entry that is a data file: close its library file (writing
+// out its caches; the close also releases the lock of a file the report
+// changed, after its last change is written), close its selection input and
+// work file, delete its temporary file (which is also its work file).
 #pragma once
 
 struct Runtime;

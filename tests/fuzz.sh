@@ -17,7 +17,7 @@ seconds=$1
 shift
 build=$(realpath -m "${ZAR_FUZZ_BUILD:-build-fuzz}")
 jobs=${ZAR_FUZZ_JOBS:-2}
-all_targets=(report_fuzz zasm_fuzz zrc_fuzz dictionary_fuzz schema_fuzz records_fuzz conversions_fuzz csv_fuzz zarconf_fuzz country_fuzz directory_fuzz tlog_fuzz)
+all_targets=(report_fuzz zasm_fuzz zrc_fuzz dictionary_fuzz schema_fuzz records_fuzz conversions_fuzz csv_fuzz zarconf_fuzz country_fuzz directory_fuzz tlog_fuzz recover_fuzz)
 targets=("$@")
 [[ ${#targets[@]} -eq 0 ]] && targets=("${all_targets[@]}")
 

@@ -117,6 +117,7 @@ TEST(ClosedHandles, OutputForAClosedHandleIsAWriteErrorAndNoFileChanges) {
       {"zar, all three closed", built("runtime/zar"), {"r.rpt"}, kIn | kOut | kErr, 1, ""},
       {"zasm listing, output closed", built("tools/zasm/zasm"), {"-d", "r.rpt"}, kOut, 1,
        "zasm: cannot write the listing\n"},
+      {"zrc help, all three closed", built("tools/zrc/zrc"), {"--help"}, kIn | kOut | kErr, 1, ""},
   };
   for (const Case& c : cases) {
     Result r = run_closed(dir, c.program, c.args, c.closed);

@@ -25,14 +25,17 @@ int compact_command(int argc, char** argv) {
   if (argc != 2) {
     return wrong_use("compact");
   }
-  const std::string name = argv[1];
+  const std::string given = argv[1];
   FileLockHold lock;
-  if (!hold_file_lock(name, Use::Change, lock)) return 1;
+  if (!hold_file_lock(given, Use::Change, lock)) return 1;
+  // A logical name stands for the data file at its path: the work is done
+  // there, beside it.
+  const std::string name = data_path_of(given);
   FileState s = inspect_files(name);
   if (!s.known) {
     OpenFile file(name.c_str(), "r");
     if (file.get() == nullptr) return 1;
-    complain(name + ": can't compact a file named by a logical name; give its path");
+    complain(name + ": not a data file with a dictionary");
     return 1;
   }
   if (s.partial_bytes > 0) {

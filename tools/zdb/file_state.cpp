@@ -14,7 +14,10 @@
 
 #include "d/d.h"
 #include "dt/dt.h"
-#include "dx/dxcheck.h"
+#include "d/drec.h"
+#include "dx/dx.h"
+#include "dx/dxnode.h"
+#include "dx/dxsaved.h"
 #include "err/derror.h"
 
 namespace zdb {
@@ -48,12 +51,70 @@ std::string refusal_before_open(const std::string& name, const FileState& s) {
   return "";
 }
 
+namespace {
+
+constexpr int32_t kSamples = 64;  // records whose entries are looked up
+
+// Why the index of the open file does not agree with its data file, or "".
+// Each index must hold as many entries as there are active records, and
+// the entries of records spread over the file must be found in it: a quick
+// look that reads the file once and keeps nothing of it (`zdb check` does
+// the whole comparison).
+std::string disagreement(FileControlBlock* f) {
+  int32_t count = dnrec(f);
+  if (count < 0) return derrmsg();
+  int64_t active = 0;
+  std::vector<int32_t> samples;
+  const int32_t stride = count / kSamples + 1;
+  for (int32_t r = 1; r <= count; ++r) {
+    if (dread(f, r) == 0) {
+      (void)derror();
+      continue;
+    }
+    if (f->record_buffer[0] != kStatusActive) continue;
+    ++active;
+    if (samples.size() < static_cast<size_t>(kSamples) && (r % stride == 0 || samples.empty())) samples.push_back(r);
+  }
+  int list[dx::kMaxIndexes];
+  int n = dixlist(f, list);
+  std::vector<uint8_t> entry(dx::kBlockSize);
+  for (int k = 0; k < n; ++k) {
+    const std::string which = "index #" + std::to_string(list[k]);
+    dsetix(f, list[k]);
+    if (dxfirst(f) == 0) return which + " cannot be read: " + derrmsg();
+    int64_t entries = 0;
+    while (entries <= active && dxnext(f) > 0) ++entries;
+    (void)derror();
+    if (entries != active)
+      return which + " holds " + (entries > active ? "more than " + std::to_string(active) : std::to_string(entries)) +
+             " entries for " + std::to_string(active) + " active records";
+    for (int32_t r : samples) {
+      if (dread(f, r) == 0 || dix(f, list[k], r, entry.data()) < 0) return derrmsg();
+      dsetix(f, list[k]);
+      if (dxloc(f, entry.data()) != r) {
+        (void)derror();
+        return which + " has no entry for record " + std::to_string(r);
+      }
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
 std::string refusal_after_open(const std::string& name, FileControlBlock* f) {
   if (!dhasindex(f)) return "";
-  dx::CheckReport rep = dxcheck(f);
-  if (rep.problems.empty()) return "";
-  return name + ".i does not agree with the data file (" + rep.problems.front() +
-         "); `zdb check " + name + "' lists the problems, `zdb repair " + name + "' makes the index anew";
+  dx::SavedIndex saved(f);
+  const int32_t record = f->current_record;
+  const int16_t flag = f->current_flag;
+  std::string why = disagreement(f);
+  f->current_record = record;
+  f->current_flag = flag;
+  f->cursor_block = 0;
+  f->cursor_position = -1;
+  if (why.empty()) return "";
+  return name + ".i does not agree with the data file (" + why + "); `zdb check " + name +
+         "' lists the problems, `zdb repair " + name + "' makes the index anew";
 }
 
 ReadView::ReadView(const std::string& name, const FileState& s) {

@@ -32,7 +32,9 @@ std::string refusal_before_open(const std::string& name, const FileState& s);
 
 // Why a command that writes must not change the open file, or "": its
 // index does not agree with its data file (another file's index, or a
-// dictionary changed since the index was made).
+// dictionary changed since the index was made). A quick look: every index
+// holds one entry per active record, and records spread over the file are
+// found in every index.
 std::string refusal_after_open(const std::string& name, FileControlBlock* f);
 
 // A place to open N for reading without making anything beside it: N

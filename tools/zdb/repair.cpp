@@ -45,7 +45,7 @@ bool index_needs_rebuild(const std::string& name, const FileState& s) {
   ReadView view(name, s);
   OpenFile file(view.path().c_str(), "r");
   if (file.get() == nullptr) return false;
-  return !refusal_after_open(name, file.get()).empty();
+  return !dxcheck(file.get()).problems.empty();
 }
 
 // Builds N's index anew beside it (through links named for the work, so
@@ -95,15 +95,18 @@ int repair_command(int argc, char** argv) {
   if (argc != 2) {
     return wrong_use("repair");
   }
-  const std::string name = argv[1];
+  const std::string given = argv[1];
   FileLockHold lock;
-  if (!hold_file_lock(name, Use::Change, lock)) return 1;
+  if (!hold_file_lock(given, Use::Change, lock)) return 1;
+  // A logical name stands for the data file at its path: the work is done
+  // there, beside it.
+  const std::string name = data_path_of(given);
   FileState s = inspect_files(name);
   if (!s.known) {
     // Not a data file with a dictionary: the open says why.
     OpenFile file(name.c_str(), "r");
     if (file.get() == nullptr) return 1;
-    complain(name + ": can't repair a file named by a logical name; give its path");
+    complain(name + ": not a data file with a dictionary");
     return 1;
   }
   bool changed = false;

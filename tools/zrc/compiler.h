@@ -93,7 +93,7 @@ class Compiler {
   void word(int w) { code_.push_back(static_cast<int16_t>(w)); }
   void stmt_start(int opcode, int line) {
     word(opcode);
-    word(line);
+    word(line < 32767 ? line : 32767);  // the line-number word holds no more
   }
   int new_label() {
     labels_.push_back(-1);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "compile.h"
+#include "sys/stdhandles.h"
 #include "version.h"
 
 namespace {
@@ -135,6 +136,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: no output file may get a standard handle's
+  // number, and a closed standard output stays a write error.
+  if (sys::keep_standard_handles() != 0) return 1;
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #include "files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,23 @@ void guard_pending(const std::string& name) {
 }
 
 void unguard_pending() { g_pending_set = 0; }
+
+// Holds the interrupts back while a name comes or goes together with the
+// handler's knowledge of it; they are taken when it ends. Only the calling
+// thread runs then.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
 
 std::string directory_of(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -149,15 +167,25 @@ bool open_output(const std::string& path, Output* out, std::string* why) {
     *why = with_reason("cannot write " + quoted(path), errno);
     return false;
   }
-  std::string temporary = directory_of(place) + "/.zsort.XXXXXX";
-  out->fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (out->fd < 0) {
-    *why = with_reason("cannot write " + quoted(path), errno);
-    return false;
+  // Best a file without a name, given one only when it is complete, so that
+  // nothing is left behind however the sort ends; else a hidden name, which
+  // an interrupt removes.
+  std::string dir = directory_of(place);
+  if (access("/proc/self/fd", X_OK) == 0) out->fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (out->fd >= 0) {
+    out->unnamed = true;
+  } else {
+    std::string temporary = dir + "/.zsort.XXXXXX";
+    InterruptsHeld held;
+    out->fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (out->fd < 0) {
+      *why = with_reason("cannot write " + quoted(path), errno);
+      return false;
+    }
+    out->temporary = temporary;
+    guard_pending(temporary);
   }
-  out->temporary = temporary;
   out->path = place;
-  guard_pending(temporary);
   // The new file gets the permissions the old one had.
   if (fchmod(out->fd, exists ? st.st_mode & 07777 : new_file_mode()) != 0) {
     *why = with_reason("cannot write " + quoted(path), errno);
@@ -167,7 +195,32 @@ bool open_output(const std::string& path, Output* out, std::string* why) {
   return true;
 }
 
+// Gives the unnamed output file a fresh name in its directory.
+bool name_unnamed(Output* out, std::string* why) {
+  std::string fd_path = "/proc/self/fd/" + std::to_string(out->fd);
+  std::string base = directory_of(out->path) + "/.zsort." + std::to_string(getpid()) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = base + std::to_string(attempt);
+    InterruptsHeld held;
+    if (linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      out->temporary = name;
+      guard_pending(name);
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  *why = with_reason("cannot replace " + quoted(out->path), errno);
+  return false;
+}
+
 bool finish_output(Output* out, std::string* why) {
+  if (out->unnamed) {
+    out->unnamed = false;
+    if (!name_unnamed(out, why)) {
+      abandon_output(out);
+      return false;
+    }
+  }
   if (out->temporary.empty()) {
     if (out->fd > 1 && close(out->fd) != 0) {
       *why = with_reason("write error on " + quoted(out->path), errno);
@@ -183,6 +236,7 @@ bool finish_output(Output* out, std::string* why) {
     abandon_output(out);
     return false;
   }
+  InterruptsHeld held;
   if (rename(out->temporary.c_str(), out->path.c_str()) != 0) {
     *why = with_reason("cannot replace " + quoted(out->path), errno);
     abandon_output(out);
@@ -197,6 +251,7 @@ void abandon_output(Output* out) {
   if (out->fd > 1) close(out->fd);
   out->fd = -1;
   if (!out->temporary.empty()) {
+    InterruptsHeld held;
     unlink(out->temporary.c_str());
     unguard_pending();
     out->temporary.clear();

@@ -50,7 +50,10 @@ int create_unnamed_file(std::string* why);
 struct Output {
   std::string path;       // empty for standard output
   std::string temporary;  // the file written beside path, renamed over it at the end
+  bool unnamed = false;   // that file has no name until the end
   int fd = -1;
+
+  bool replaces_file() const { return unnamed || !temporary.empty(); }
 };
 
 // Opens the output; for a regular (or new) file that is a fresh file in the

@@ -1,11 +1,11 @@
-// line_prefix: the first 16 bytes of a code of a line's keys whose plain
-// byte order is the order of compare_lines, so that most comparisons of a
-// sort are two integer comparisons.
+// line_prefix: the first bytes of a code of a line's keys whose plain byte
+// order is the order of compare_lines, so that most comparisons of a sort
+// are comparisons of integers.
 //
 // Each key is coded as one word of a prefix-free code, the words of the keys
 // one after another. No word is the start of another word of the same key,
 // so comparing codes byte by byte compares the keys in list order; cutting
-// the code at 16 bytes (and padding a shorter one with zero bytes) keeps
+// the code anywhere (and padding a shorter one with zero bytes) keeps
 // "prefix below means line before".
 //   text:    each byte as itself, byte 0 as 00 01; then the end 00 00.
 //   number:  80 for zero; otherwise C0 for a positive number, 40 for a
@@ -112,8 +112,7 @@ LinePrefix line_prefix(const char* line, const char* end, const KeyList& keys, s
   }
   LinePrefix p;
   p.whole = !sink.full();
-  p.hi = big_endian(sink.bytes);
-  p.lo = big_endian(sink.bytes + 8);
+  for (size_t i = 0; i < kPrefixWords; ++i) p.word[i] = big_endian(sink.bytes + 8 * i);
   return p;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "sort_run.h"
+
 namespace zsort {
 namespace {
 
@@ -144,6 +146,8 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
   return true;
 }
 
+static_assert(kRunBytesPerLine == 80, "the help text says what a line takes besides its text");
+
 const char kUsageLine[] = "usage: zsort [-S SIZE] [--parallel=N] [-F[n][r]]... [-o OUTPUT] [FILE]...\n";
 
 const char kHelpText[] =
@@ -163,7 +167,7 @@ const char kHelpText[] =
     "  -o OUTPUT     write to OUTPUT, which may be one of the FILEs: it is\n"
     "                replaced only when the sort is complete, keeping its\n"
     "                permissions; on any failure every file stays as it was\n"
-    "  -S SIZE       memory for one run: its lines and 48 bytes a line for\n"
+    "  -S SIZE       memory for one run: its lines and 80 bytes a line for\n"
     "                their order (the start of the next run, read meanwhile,\n"
     "                may take up to SIZE more); a number with an optional unit:\n"
     "                b bytes, K (the default), M, G, T, or % of the physical\n"

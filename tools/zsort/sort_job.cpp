@@ -54,7 +54,8 @@ size_t run_end(const char* text, size_t used, bool all_read, size_t budget, unsi
 struct RunFiles {
   std::vector<RunFile> runs;
   ~RunFiles() {
-    for (const RunFile& r : runs) close(r.fd);
+    for (const RunFile& r : runs)
+      if (r.fd >= 0) close(r.fd);
   }
 };
 
@@ -71,6 +72,10 @@ bool reduce_runs(RunFiles* files, const KeyList& keys, size_t buffer_bytes, std:
       Writer w(fd, "a temporary file");
       if (!merge_runs(group, keys, buffer_bytes, &w, why) || !w.flush(why)) return false;
       longer.runs.back().size = w.written();
+      for (size_t r = first; r < last; ++r) {  // their room goes back at once
+        close(files->runs[r].fd);
+        files->runs[r].fd = -1;
+      }
     }
     std::swap(files->runs, longer.runs);
   }
@@ -147,7 +152,7 @@ bool sort_job(const Options& options, std::string* why) {
     if (files.runs.empty() && all_read && end == text.used) {  // all in one run: straight to the output
       return to_output(options.output, why, [&](const Output& out, const std::string& name) {
         uint64_t written;
-        return write_run(text.data(), order, out.fd, name, !out.temporary.empty(), threads, &written, why);
+        return write_run(text.data(), order, out.fd, name, out.replaces_file(), threads, &written, why);
       });
     }
     int fd = create_unnamed_file(why);

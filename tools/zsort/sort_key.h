@@ -31,23 +31,25 @@ using KeyList = std::vector<SortKey>;
 // after.
 int compare_lines(const char* a, const char* a_end, const char* b, const char* b_end, const KeyList& keys);
 
-// Sixteen bytes of an order-keeping code of a line's keys, from byte skip
-// on (a code that ends earlier is padded with zero bytes): of lines whose
-// codes agree before skip, a line whose LinePrefix is below another's
-// (comparing hi, then lo) sorts before it. When whole is set for both, equal
-// prefixes mean equal keys.
+// kPrefixBytes of an order-keeping code of a line's keys, from byte skip
+// on (a code that ends earlier is padded with zero bytes), as words to be
+// compared in turn: of lines whose codes agree before skip, a line whose
+// LinePrefix is below another's sorts before it. When whole is set for both,
+// equal prefixes mean equal keys.
+constexpr size_t kPrefixWords = 4;
+constexpr size_t kPrefixBytes = 8 * kPrefixWords;
 struct LinePrefix {
-  uint64_t hi = 0, lo = 0;
+  uint64_t word[kPrefixWords] = {};
   bool whole = false;  // the rest of the code fitted
 };
-constexpr size_t kPrefixBytes = 16;
 LinePrefix line_prefix(const char* line, const char* end, const KeyList& keys, size_t skip = 0);
 
-inline int compare_prefixes(const LinePrefix& a, const LinePrefix& b) {
-  if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
-  if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
+inline int compare_prefixes(const uint64_t* a, const uint64_t* b) {
+  for (size_t i = 0; i < kPrefixWords; ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
   return 0;
 }
+inline int compare_prefixes(const LinePrefix& a, const LinePrefix& b) { return compare_prefixes(a.word, b.word); }
 
 // The bytes of field `field` of the line [line, end) (empty when the line
 // has fewer fields).

@@ -22,8 +22,8 @@ constexpr size_t kDeepestSkip = 4 * kPrefixBytes;  // code bytes compared as pre
 // By prefix, then input order.
 struct PrefixLess {
   bool operator()(const LineRecord& a, const LineRecord& b) const {
-    if (a.hi != b.hi) return a.hi < b.hi;
-    if (a.lo != b.lo) return a.lo < b.lo;
+    for (size_t i = 0; i < kPrefixWords; ++i)
+      if (a.word[i] != b.word[i]) return a.word[i] < b.word[i];
     return record_offset(a) < record_offset(b);
   }
 };
@@ -39,7 +39,7 @@ struct LineLess {
   }
 };
 
-bool same_prefix(const LineRecord& a, const LineRecord& b) { return a.hi == b.hi && a.lo == b.lo; }
+bool same_prefix(const LineRecord& a, const LineRecord& b) { return compare_prefixes(a.word, b.word) == 0; }
 
 size_t count_in(const char* p, const char* end) {
   size_t n = 0;
@@ -130,7 +130,7 @@ void settle_group(const char* text, const KeyList& keys, LineRecord* recs, size_
   for (size_t i = 0; i < count; ++i) {
     LineRecord& r = recs[i];
     LinePrefix p = line_prefix(record_line(text, r), record_end(text, r), keys, skip);
-    r.hi = p.hi, r.lo = p.lo;
+    std::copy(p.word, p.word + kPrefixWords, r.word);
     r.place = (r.place & ~kWholeCode) | (p.whole ? kWholeCode : 0);
   }
   std::sort(recs, recs + count, PrefixLess());
@@ -205,7 +205,8 @@ bool sort_run(const char* text, size_t size, const KeyList& keys, unsigned threa
       const char* end = static_cast<const char*>(std::memchr(p, '\n', size_t(slice_end - p)));
       LinePrefix prefix = line_prefix(p, end, keys);
       uint64_t length = std::min<uint64_t>(uint64_t(end - p), kLongLine);
-      *r = {prefix.hi, prefix.lo, uint64_t(p - text) | length << kLengthShift | (prefix.whole ? kWholeCode : 0)};
+      std::copy(prefix.word, prefix.word + kPrefixWords, r->word);
+      r->place = uint64_t(p - text) | length << kLengthShift | (prefix.whole ? kWholeCode : 0);
       p = end + 1;
     }
     std::sort(recs + slices[s].begin, recs + slices[s].end, PrefixLess());

@@ -11,7 +11,7 @@ namespace zsort {
 
 // One line of a run: the prefix of its key code and where the line is.
 struct LineRecord {
-  uint64_t hi, lo;
+  uint64_t word[kPrefixWords];
   uint64_t place;  // bits 0-39 the line's offset in the run's text, 40-62 its
                    // length without the "\n" (kLongLine: longer), 63 kWholeCode
 };
@@ -40,8 +40,8 @@ constexpr size_t kRunBytesPerLine = 2 * sizeof(LineRecord);
 
 // The order of a run's lines: records[0 .. count) in sorted order.
 struct RunOrder {
-  BigBlock first, second;  // the two arrays the merge works between
-  LineRecord* records = nullptr;                // one of them
+  BigBlock first, second;         // the two arrays the merge works between
+  LineRecord* records = nullptr;  // one of them
   size_t count = 0;
 };
 

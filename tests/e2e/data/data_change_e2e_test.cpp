@@ -173,6 +173,35 @@ main:
   EXPECT_EQ(box.run_shell("$ZDB check cust").status, 0);
 }
 
+TEST(DataChange, FatalErrorAfterChangesKeepsThemAndCleansUp) {
+  // Inserts into an indexed file, then a fatal error: the clean-up closes
+  // the file, so the index blocks still cached are written; no temporary
+  // file is left and the file checks clean with the new records in it.
+  ZarSandbox box;
+  box.make_data_file("cust", indexed_schema(), kCustomers);
+  box.assemble("r.rpt", customer_tables("1") + R"(
+proc deep
+main:
+    assign @1 id ( var id const 100 add )
+    assign @1 city ( str "Zagreb" )
+    insert @2 cust
+    test @3 go main ( var id const 2000 ge )
+go:
+    call @4 deep
+    end @5
+deep:
+    call @6 deep
+    return @7
+)");
+  RunResult r = box.run({"-P0", "r.rpt"});
+  EXPECT_EQ(r.err, "zar: call stack overflow\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(temp_files(box), std::vector<std::string>{});
+  RunResult check = box.run_shell("$ZDB check cust");
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("26 active"), std::string::npos) << check.out;
+}
+
 TEST(DataChange, ElementOfATextArrayFieldIsAssignedInItsPlace) {
   ZarSandbox box;
   box.make_data_file("ta", "field tags char 4[3]\nfield n integer\n", "tags[1],tags[2],tags[3],n\naaaa,bb,c,1\n");

@@ -247,6 +247,32 @@ TEST(DataRead, LongSelectionLinesAreReadWhole) {
   EXPECT_EQ(r.out, page("  2 Bob       Paris       20.25 02/01/91\n  6 Frank     Rome        -7.25 07/04/88\n", 20));
 }
 
+TEST(DataRead, OpenOfAnEmptyFileLoadsNothing) {
+  ZarSandbox box;
+  box.make_data_file("cust", indexed_schema());
+  box.assemble("r.rpt", customer_tables() + R"(
+main:
+    check @2 cust 0 0 h1 start fields var city
+    print @3 value ( str "heading" )
+    print @3 nl
+    return @4
+h1:
+    open @5 cust
+    print @6 value ( eof cust )
+    print @6 value ( str " " )
+    print @6 value ( error cust )
+    print @6 value ( str " [" )
+    print @6 value ( var name )
+    print @6 value ( str "]" )
+    print @6 nl
+    end @7
+)");
+  RunResult r = box.run(with_page({"r.rpt"}));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, page("yes 1011 []\n", 20));
+}
+
 TEST(DataRead, TraceOfTheDataStatements) {
   ZarSandbox box;
   box.make_data_file("cust", indexed_schema(), kCustomers);

@@ -199,5 +199,26 @@ TEST_F(SelectE2E, FirstRecordWithoutAMatchIsTheEndOfTheFile) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST(SelectWithoutKeys, FileWithoutKeysIsReadSequentiallyAndTested) {
+  ZarSandbox box;
+  box.make_data_file("orders", "field ono long\nfield ocust long\n", "ono,ocust\n1,3\n2,9\n3,1\n4,3\n");
+  box.assemble("r.rpt",
+               "file _parmf\nfile orders path=\"orders\"\nvar ono\nvar ocust\n"
+               "main:\n    select @1 all orders next cond tree 0\n"
+               "cond:\n    .expr ( var ocust const 3 eq )\n"
+               "tree:\n    .node eq k v\nk:\n    .leaf var ocust\nv:\n    .leaf const 3\n"
+               "next:\n    open @2 orders\nloop:\n    test @3 done body ( eof orders )\nbody:\n"
+               "    print @4 value ( var ono )\n    print nl\n    read @5 orders\n    goto @6 loop\n"
+               "done:\n    end @7\n");
+  RunResult r = box.run(paged({"-d", "r.rpt"}));
+  EXPECT_EQ(r.out, page("1\n4\n"));
+  EXPECT_EQ(r.status, 0);
+  const std::string trace = trace_lines(r.err, {"Reading", "Push variable: 1"});
+  EXPECT_EQ(trace.substr(0, trace.find("Push")),
+            "\t\tReading sequentially through entire file.\n\t\t\t");
+  EXPECT_EQ(trace.find("by key"), std::string::npos);
+  EXPECT_EQ(trace.find("by index"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace select_e2e

@@ -163,6 +163,55 @@ TEST_F(SortE2E, SortThatFailsEndsTheReport) {
   EXPECT_TRUE(data_e2e::temp_files(box).empty());
 }
 
+TEST_F(SortE2E, WorkFileThatCannotBeReopenedEndsTheRun) {
+  box.assemble("r.rpt", select_report("", "", "var name desc"));
+  // A sort command that takes the work file away.
+  RunResult r = box.run_shell(
+      "mkdir bin && cp \"$ZAR\" bin/zar && printf '#!/bin/sh\\nrm -f \"$3\"\\n' > bin/zsort && chmod +x bin/zsort && "
+      "bin/zar -t1 -l12 -b12 r.rpt");
+  EXPECT_EQ(r.out, "\nCan't re-open work file for SELECT\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(data_e2e::temp_files(box).empty());
+}
+
+TEST_F(SortE2E, WorkFileThatCannotBeMadeEndsTheRun) {
+  // The first sort leaves a directory where the work file was; the second
+  // SELECT cannot make its work file there.
+  std::string report = select_report("", "", "var name desc");
+  report.replace(report.find("done:\n    end @6\n"), std::string("done:\n    end @6\n").size(),
+                 "done:\n    select @7 all cust next2 0 0 sort\nnext2:\n    end @8\n");
+  box.assemble("r.rpt", report);
+  RunResult r = box.run_shell(
+      "mkdir bin && cp \"$ZAR\" bin/zar && printf '#!/bin/sh\\nrm -f \"$3\" && mkdir \"$3\"\\n' > bin/zsort && "
+      "chmod +x bin/zsort && bin/zar -t1 -l12 -b12 r.rpt");
+  EXPECT_EQ(r.out, "\nCan't open work file for SELECT\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(SortE2E, SortThatFailsWhileTheReportEndsEndsItOnce) {
+  // The End of Report block sorts; its failure finishes the report, which
+  // does not run the block a second time.
+  box.assemble("r.rpt", cust_tables() +
+                            "main:\n"
+                            "    break @1 eor end report\n"
+                            "    print @2 value ( str \"end block\" )\n    print nl\n"
+                            "    select @3 all cust back 0 0 sort\n"
+                            "sort:\n    .sort var name desc\n"
+                            "back:\n    return @4\n"
+                            "eor:\n"
+                            "    print @5 value ( str \"body\" )\n    print nl\n"
+                            "    end @6\n");
+  RunResult r = box.run_shell(
+      "mkdir bin && cp \"$ZAR\" bin/zar && printf '#!/bin/sh\\nexit 1\\n' > bin/zsort && chmod +x bin/zsort && "
+      "bin/zar -t1 -l12 -b12 r.rpt");
+  EXPECT_EQ(r.out, page("body\nend block\nSort on file `cust' failed, report terminated.\n"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(data_e2e::temp_files(box).empty());
+}
+
 TEST_F(SortE2E, SortCommandBesideZarIsTheOneRun) {
   box.assemble("r.rpt", select_report("", "", "var name desc"));
   // A stand-in for the sort utility that sorts as the system sort would.

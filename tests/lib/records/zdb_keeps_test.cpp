@@ -266,7 +266,19 @@ TEST_P(Methods, DamagedFilesAreRefusedWithoutAByteChanged) {
   EXPECT_EQ(err_.rfind("zdb: f.i does not agree with the data file (", 0), 0u) << err_;
   EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1);
   EXPECT_EQ(files(), before);
+
+  // The index of a twin: as many records, other keys.
+  make(m.schema, "twin");
+  write("twin.csv", rows(101, 112));
+  ASSERT_EQ(zdb("load twin twin.csv"), 0) << err_;
+  write("f.i", read("twin.i"));
+  before = files();
+  EXPECT_EQ(zdb("load f in.csv"), 1);
+  EXPECT_EQ(err_.rfind("zdb: f.i does not agree with the data file (index #", 0), 0u) << err_;
+  EXPECT_NE(err_.find(" has no entry for record "), std::string::npos) << err_;
+  EXPECT_EQ(files(), before);
   write("f.i", index);
+  EXPECT_EQ(zdb("load f in.csv"), 0) << err_;
 }
 
 TEST_P(Methods, RepairCutsAPartialRecordAndMakesTheIndexAnew) {

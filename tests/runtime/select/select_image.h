@@ -59,7 +59,7 @@ class SelectImage {
     if (built_) return im;
     im.code_size = static_cast<int>(code_.size());
     im.code.reset(static_cast<int16_t*>(std::calloc(code_.size() + 1, sizeof(int16_t))));
-    std::memcpy(im.code.get(), code_.data(), code_.size() * sizeof(int16_t));
+    if (!code_.empty()) std::memcpy(im.code.get(), code_.data(), code_.size() * sizeof(int16_t));
     im.file_count = static_cast<int>(files_.size());
     im.files.reset(static_cast<FileSymbol*>(std::calloc(files_.size(), sizeof(FileSymbol))));
     for (size_t i = 0; i < files_.size(); ++i) {
@@ -81,7 +81,7 @@ class SelectImage {
     for (size_t i = 0; i < strings_.size(); ++i) im.strings[i] = strdup(strings_[i].c_str());
     im.constant_count = static_cast<int>(constants_.size());
     im.constants.reset(static_cast<double*>(std::calloc(constants_.size() + 1, sizeof(double))));
-    std::memcpy(im.constants.get(), constants_.data(), constants_.size() * sizeof(double));
+    if (!constants_.empty()) std::memcpy(im.constants.get(), constants_.data(), constants_.size() * sizeof(double));
     built_ = true;
     return im;
   }

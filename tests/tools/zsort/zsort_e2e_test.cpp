@@ -4,6 +4,7 @@
 // given; output over input; failures, which leave every file as it was;
 // --help and wrong use.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -137,12 +138,13 @@ std::string keys_text(const std::vector<Key>& keys) {
 // zsort with keys (and extra options) over a file holding input, written
 // with -o to a new file: its output, checked to be sort's.
 void expect_same_as_sort(const Scratch& s, const std::string& input, const std::vector<Key>& keys,
-                         const std::vector<std::string>& extra = {}, const std::string& note = "") {
+                         const std::vector<std::string>& extra = {}, const std::string& note = "",
+                         const std::vector<std::string>& env = {}) {
   s.write("in", input);
   std::vector<std::string> a = zsort_args(keys);
   a.insert(a.end(), extra.begin(), extra.end());
   a.insert(a.end(), {"-o", s.path("out"), s.path("in")});
-  Result r = run(s, a);
+  Result r = run(s, a, "", env);
   ASSERT_EQ(r.status, 0) << r.err << note;
   EXPECT_EQ(r.err, "") << note;
   EXPECT_EQ(r.out, "") << note;
@@ -236,15 +238,19 @@ TEST(ZsortAgainstSort, RandomInputsWithFixedSeeds) {
 // bytes of memory for about 200 kB of lines.
 TEST(ZsortAgainstSort, RunsLargerThanTheMemoryAreMerged) {
   Scratch s;
+  mkdir(s.path("tmp").c_str(), 0700);
+  const std::vector<std::string> env{"TMPDIR=" + s.path("tmp")};
   for (uint64_t seed = 101; seed <= 103; ++seed) {
     std::mt19937_64 rng(seed);
     std::string input = random_input(rng, 20000);
     std::vector<Key> keys = random_keys(rng);
-    expect_same_as_sort(s, input, keys, {"-S", "2000b"}, " with seed " + std::to_string(seed));
-    expect_same_as_sort(s, input, keys, {"-S", "64K"}, " with seed " + std::to_string(seed));
+    expect_same_as_sort(s, input, keys, {"-S", "2000b"}, " with seed " + std::to_string(seed), env);
+    expect_same_as_sort(s, input, keys, {"-S", "64K"}, " with seed " + std::to_string(seed), env);
     if (HasFatalFailure()) return;
   }
-  EXPECT_EQ(s.listing(), "in\nout\nref.in\n");  // no run file left behind
+  EXPECT_EQ(s.listing(), "in\nout\nref.in\ntmp\n");
+  Result r = run(s, {"ls", "-A", s.path("tmp")});
+  EXPECT_EQ(r.out, "");  // no run file left behind
 }
 
 // Lines longer than the memory given, and lines longer than the length a
@@ -367,6 +373,55 @@ TEST(Zsort, FailuresLeaveEveryFileAsItWas) {
     EXPECT_EQ(s.read("in"), input) << c.name;
     EXPECT_EQ(s.read("old"), "old output\n") << c.name;
     EXPECT_EQ(s.listing(), "dir\nin\nold\n") << c.name;
+  }
+}
+
+// A sort ended by a signal at any moment leaves its output either as it
+// was or complete, its input as it was, and no other file.
+TEST(Zsort, InterruptedAtAnyMomentLeavesNoTrace) {
+  Scratch s;
+  std::mt19937_64 rng(11);
+  std::string input;
+  for (int i = 0; i < 300000; ++i) input += std::to_string(rng() % 100000) + "^name " + std::to_string(rng()) + "\n";
+  s.write("in", input);
+  mkdir(s.path("tmp").c_str(), 0700);
+  const std::vector<std::string> args{ZSORT_EXECUTABLE, "-0nr", "-1", "-o", s.path("out"), s.path("in")};
+  s.write("out", "old\n");
+  ASSERT_EQ(run(s, args).status, 0);
+  const std::string sorted = s.read("out");
+  for (int sig : {SIGINT, SIGKILL}) {
+    for (int delay_ms : {0, 5, 20, 50, 100}) {
+      for (const char* memory : {"1G", "1M"}) {  // one run, or runs in TMPDIR
+        s.write("out", "old\n");
+        std::vector<std::string> a(args);
+        a.insert(a.begin() + 1, {"-S", memory});
+        std::vector<char*> argv;
+        for (std::string& x : a) argv.push_back(x.data());
+        argv.push_back(nullptr);
+        std::string tmpdir = "TMPDIR=" + s.path("tmp");
+        char* envp[] = {tmpdir.data(), nullptr};
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp), 0);
+        usleep(useconds_t(delay_ms) * 1000);
+        kill(pid, sig);
+        int status;
+        waitpid(pid, &status, 0);
+        std::string out = s.read("out");
+        EXPECT_TRUE(out == "old\n" || out == sorted) << "signal " << sig << " after " << delay_ms << " ms";
+        EXPECT_EQ(s.read("in"), input);
+        std::string listing = s.listing();
+        // Only a kill in the moment between naming the finished output and
+        // renaming it into place can leave it under its hidden name.
+        const std::string hidden = ".zsort." + std::to_string(pid) + ".0";
+        if (sig == SIGKILL && listing == hidden + "\nin\nout\ntmp\n") {
+          EXPECT_EQ(s.read(hidden), sorted);
+          unlink(s.path(hidden).c_str());
+          listing = s.listing();
+        }
+        EXPECT_EQ(listing, "in\nout\ntmp\n") << "signal " << sig << " after " << delay_ms << " ms";
+        EXPECT_EQ(run(s, {"ls", "-A", s.path("tmp")}).out, "");
+      }
+    }
   }
 }
 
