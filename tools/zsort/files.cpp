@@ -3,6 +3,7 @@
 #include "files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,23 @@ void guard_pending(const std::string& name) {
 }
 
 void unguard_pending() { g_pending_set = 0; }
+
+// Holds the interrupts back while a name comes or goes together with the
+// handler's knowledge of it; they are taken when it ends. Only the calling
+// thread runs then.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
 
 std::string directory_of(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -158,6 +176,7 @@ bool open_output(const std::string& path, Output* out, std::string* why) {
     out->unnamed = true;
   } else {
     std::string temporary = dir + "/.zsort.XXXXXX";
+    InterruptsHeld held;
     out->fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (out->fd < 0) {
       *why = with_reason("cannot write " + quoted(path), errno);
@@ -182,6 +201,7 @@ bool name_unnamed(Output* out, std::string* why) {
   std::string base = directory_of(out->path) + "/.zsort." + std::to_string(getpid()) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = base + std::to_string(attempt);
+    InterruptsHeld held;
     if (linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       out->temporary = name;
       guard_pending(name);
@@ -216,6 +236,7 @@ bool finish_output(Output* out, std::string* why) {
     abandon_output(out);
     return false;
   }
+  InterruptsHeld held;
   if (rename(out->temporary.c_str(), out->path.c_str()) != 0) {
     *why = with_reason("cannot replace " + quoted(out->path), errno);
     abandon_output(out);
@@ -230,6 +251,7 @@ void abandon_output(Output* out) {
   if (out->fd > 1) close(out->fd);
   out->fd = -1;
   if (!out->temporary.empty()) {
+    InterruptsHeld held;
     unlink(out->temporary.c_str());
     unguard_pending();
     out->temporary.clear();

@@ -190,6 +190,28 @@ TEST_F(SortE2E, WorkFileThatCannotBeMadeEndsTheRun) {
   EXPECT_EQ(r.status, 1);
 }
 
+TEST_F(SortE2E, SortThatFailsWhileTheReportEndsEndsItOnce) {
+  // The End of Report block sorts; its failure finishes the report, which
+  // does not run the block a second time.
+  box.assemble("r.rpt", cust_tables() +
+                            "main:\n"
+                            "    break @1 eor end report\n"
+                            "    print @2 value ( str \"end block\" )\n    print nl\n"
+                            "    select @3 all cust back 0 0 sort\n"
+                            "sort:\n    .sort var name desc\n"
+                            "back:\n    return @4\n"
+                            "eor:\n"
+                            "    print @5 value ( str \"body\" )\n    print nl\n"
+                            "    end @6\n");
+  RunResult r = box.run_shell(
+      "mkdir bin && cp \"$ZAR\" bin/zar && printf '#!/bin/sh\\nexit 1\\n' > bin/zsort && chmod +x bin/zsort && "
+      "bin/zar -t1 -l12 -b12 r.rpt");
+  EXPECT_EQ(r.out, page("body\nend block\nSort on file `cust' failed, report terminated.\n"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(data_e2e::temp_files(box).empty());
+}
+
 TEST_F(SortE2E, SortCommandBesideZarIsTheOneRun) {
   box.assemble("r.rpt", select_report("", "", "var name desc"));
   // A stand-in for the sort utility that sorts as the system sort would.

@@ -4,6 +4,7 @@
 // given; output over input; failures, which leave every file as it was;
 // --help and wrong use.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,8 +46,12 @@ class Scratch {
     std::ofstream(path(name), std::ios::binary) << bytes;
   }
   std::string read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(path(name), std::ios::binary | std::ios::ate);
+    if (!in) return "";
+    std::string bytes(size_t(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    return bytes;
   }
   bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
   // The names in the directory, sorted.
@@ -372,6 +376,55 @@ TEST(Zsort, FailuresLeaveEveryFileAsItWas) {
     EXPECT_EQ(s.read("in"), input) << c.name;
     EXPECT_EQ(s.read("old"), "old output\n") << c.name;
     EXPECT_EQ(s.listing(), "dir\nin\nold\n") << c.name;
+  }
+}
+
+// A sort ended by a signal at any moment leaves its output either as it
+// was or complete, its input as it was, and no other file.
+TEST(Zsort, InterruptedAtAnyMomentLeavesNoTrace) {
+  Scratch s;
+  std::mt19937_64 rng(11);
+  std::string input;
+  for (int i = 0; i < 300000; ++i) input += std::to_string(rng() % 100000) + "^name " + std::to_string(rng()) + "\n";
+  s.write("in", input);
+  mkdir(s.path("tmp").c_str(), 0700);
+  const std::vector<std::string> args{ZSORT_EXECUTABLE, "-0nr", "-1", "-o", s.path("out"), s.path("in")};
+  s.write("out", "old\n");
+  ASSERT_EQ(run(s, args).status, 0);
+  const std::string sorted = s.read("out");
+  for (int sig : {SIGINT, SIGKILL}) {
+    for (int delay_ms : {0, 5, 20, 50, 100}) {
+      for (const char* memory : {"1G", "1M"}) {  // one run, or runs in TMPDIR
+        s.write("out", "old\n");
+        std::vector<std::string> a(args);
+        a.insert(a.begin() + 1, {"-S", memory});
+        std::vector<char*> argv;
+        for (std::string& x : a) argv.push_back(x.data());
+        argv.push_back(nullptr);
+        std::string tmpdir = "TMPDIR=" + s.path("tmp");
+        char* envp[] = {tmpdir.data(), nullptr};
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp), 0);
+        usleep(useconds_t(delay_ms) * 1000);
+        kill(pid, sig);
+        int status;
+        waitpid(pid, &status, 0);
+        std::string out = s.read("out");
+        EXPECT_TRUE(out == "old\n" || out == sorted) << "signal " << sig << " after " << delay_ms << " ms";
+        EXPECT_EQ(s.read("in"), input);
+        std::string listing = s.listing();
+        // Only a kill in the moment between naming the finished output and
+        // renaming it into place can leave it under its hidden name.
+        const std::string hidden = ".zsort." + std::to_string(pid) + ".0";
+        if (sig == SIGKILL && listing == hidden + "\nin\nout\ntmp\n") {
+          EXPECT_EQ(s.read(hidden), sorted);
+          unlink(s.path(hidden).c_str());
+          listing = s.listing();
+        }
+        EXPECT_EQ(listing, "in\nout\ntmp\n") << "signal " << sig << " after " << delay_ms << " ms";
+        EXPECT_EQ(run(s, {"ls", "-A", s.path("tmp")}).out, "");
+      }
+    }
   }
 }
 
