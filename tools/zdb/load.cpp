@@ -296,6 +296,9 @@ int load_command(int argc, char** argv) {
     input = &file_in;
   }
   // The writer's lock first: nothing of the file is read before it is held.
+  // SIGINT and SIGTERM from here on end a wait for it, or the load at the
+  // next record boundary.
+  arm_stop_signals();
   FileLockHold lock;
   if (!hold_file_lock(name, Use::Change, lock)) return 1;
   FileState state = inspect_files(data_path_of(name));
