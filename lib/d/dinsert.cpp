@@ -81,8 +81,11 @@ int32_t choose_hashed(FileControlBlock* f, const uint8_t* buffer) {
   if (f->current_record < 0 && f->record_count > 0) return -1;  // a probe's read failed: 1018 pending
   // With reuse, a deleted slot met on the way serves even when the run
   // then reached the probe limit: a file whose slots are all deleted
-  // still takes new records. "file full" only when no slot was met.
-  if (reuse && dlocdeleted() != -1) {
+  // still takes new records. "file full" only when no slot was met. A slot
+  // met as the run reached the limit does not serve: a find stops there
+  // and would never find the record.
+  const bool limit = f->probe_limit > 0 && f->probe_count >= f->probe_limit;
+  if (reuse && dlocdeleted() != -1 && !(limit && f->current_record == dlocdeleted())) {
     (void)derror();
     f->current_record = dlocdeleted();
     return f->current_record;

@@ -3,7 +3,8 @@
 // included) and deletes, both choose the same slots, return the same
 // numbers and leave the same status byte in every slot. One rule differs
 // from the plain description: with the reuse flag, the first deleted slot
-// met takes the record even when the run then reached the probe limit.
+// met takes the record even when the run then reached the probe limit
+// (unless it was met as the run reached it).
 #include <random>
 #include <string>
 
@@ -33,9 +34,11 @@ class SlotModel {
     int32_t r = locate(k, true);
     while (r != -1 && !(reuse && first_deleted_ != -1)) r = locate(k, false);
     // With reuse, a deleted slot met on the run serves even when the run
-    // reached the probe limit.
-    if (count_ >= limit_ && !(reuse && first_deleted_ != -1)) return -1;
-    int32_t s = reuse && first_deleted_ != -1 ? first_deleted_ : current_;
+    // reached the probe limit, but not the slot met as it reached it (a
+    // find stops there).
+    const bool usable = reuse && first_deleted_ != -1 && !(count_ >= limit_ && current_ == first_deleted_);
+    if (count_ >= limit_ && !usable) return -1;
+    int32_t s = usable ? first_deleted_ : current_;
     status_[s] = 'a';
     key_[s] = k;
     max_written_ = std::max(max_written_, s);
