@@ -133,6 +133,8 @@ const WarningCase kWarnings[] = {
      "2:12: warning: `code' is a field of stock, which the report never reads (no FOR EACH, OPEN, READ or SELECT FIRST of it)"},
     {"FILE stock FOR UPDATE\nFOR EACH stock\nEND\n",
      "1:6: warning: stock is declared FOR UPDATE but never changed; it stays locked while the report runs"},
+    {"FILE stock FOR UPDATE\nFOR EACH stock\n  sales[1] = 0\n  UPDATE stock\nEND\n",
+     "3:3: warning: INSERT and UPDATE do not write array fields: this changes `sales' only for what the report reads and prints"},
     {"FILE stock\nTOTAL t = SUM(code)\nPRINT t\n",
      "2:15: warning: `code' holds char values; summing them adds their numbers"},
 };

@@ -127,4 +127,25 @@ END
   EXPECT_EQ(r.out, page("2: Jones Ltd in Bergen\n4: none\nBrown AS\nSmith & Co\n", 10));
 }
 
+// Totals of a whole array field (an array of sums) and of one element, a
+// lookup of an array element, and a sort by an element.
+TEST(ZrcSelect, ArrayTotalsElementLookupsAndSortByAnElement) {
+  ZarSandbox box;
+  make_data_file(box, "file months\naccess indexed\nfield id long\nfield sales money[3]\nkey id\n");
+  load(box, "months", "id,sales[1],sales[2],sales[3]\n1,10,20,30\n2,1,2,3\n3,5,50,0\n");
+  RunResult r = compile_and_run(box, R"zr(FILE months
+FILE again "months" FIELDS id
+TOTAL each = RUNNING SUM(sales)
+TOTAL second = RUNNING SUM(sales[2])
+FOR EACH months ORDER BY sales[3] DESC
+  PRINT months.id, " ", sales[1]:6:2, " ", again[months.id].sales[2]:6:2
+END
+PRINT each[1]:6:2, each[2]:7:2, each[3]:7:2, " ", second:7:2
+)zr",
+                                {"-t1", "-b10", "-l10"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, page("1  10.00  20.00\n2   1.00   2.00\n3   5.00  50.00\n 16.00  72.00  33.00   72.00\n", 10));
+}
+
 }  // namespace

@@ -115,6 +115,9 @@ void Compiler::assignment(const Stmt& s) {
     else if (!element && is_array(sym))
       diag_.error(t.loc, "`" + t.name + "' is an array of " + std::to_string(sym.elements) +
                              "; assign one element, as in " + t.name + "[1] = ...");
+    else if (element && sym.kind == Symbol::Field)
+      diag_.warning(t.loc, "INSERT and UPDATE do not write array fields: this changes `" + t.name +
+                               "' only for what the report reads and prints");
   }
   if (element) {
     if (v >= 0) element_subscript(syms_[v], *t.args[0]);
