@@ -51,6 +51,7 @@ void walk(long limit, First first, Next next) {
 
 // zdb's commands report through this; the fuzzer has no use for the text.
 void zdb::complain(const std::string&) {}
+int zdb::wrong_use(const char*, const std::string&) { return 2; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);

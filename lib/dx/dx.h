@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct FileControlBlock;
 
@@ -81,5 +82,6 @@ int dix_replace(FileControlBlock* file, const uint8_t* old_rec, const uint8_t* n
 
 // Rebuilds the index file from the data file: empties it, then inserts the
 // entries of every active record. Returns 1, or 0 with the error recorded.
-// The current record and flag are kept.
-int dxrebuild(FileControlBlock* file);
+// The current record and flag are kept. progress, when given, is told after
+// each record how many of the file's records have been seen.
+int dxrebuild(FileControlBlock* file, const std::function<void(int32_t done, int32_t count)>& progress = {});

@@ -24,7 +24,7 @@ std::string line(const char* f, long a, long b) {
 
 }  // namespace
 
-dx::CheckReport dxcheck(FileControlBlock* file) {
+dx::CheckReport dxcheck(FileControlBlock* file, const std::function<void(int64_t, int64_t)>& progress) {
   dx::CheckReport rep;
   if (dcheck(file, kNeedRead) == 0) {
     dx::add_problem(rep, std::string("the file cannot be checked: ") + derrmsg());
@@ -45,7 +45,14 @@ dx::CheckReport dxcheck(FileControlBlock* file) {
     trees.push_back(t);
   }
   std::vector<std::set<std::string>> in_index(static_cast<size_t>(n));
+  // Each record has an entry in each index: the walk counts entries, the
+  // comparison after it n for each record.
+  const int32_t counted = dnrec(file);
+  const int64_t records = counted > 0 ? counted : 0;
+  const int64_t total = 2 * records * n;
+  int64_t walked = 0;
   rep = dx::check_trees(file->index_handle, trees, [&](int k, const uint8_t* e) {
+    if (progress) progress(++walked < records * n ? walked : records * n, total);
     in_index[static_cast<size_t>(k)].emplace(reinterpret_cast<const char*>(e),
                                              static_cast<size_t>(trees[static_cast<size_t>(k)].esize));
   });
@@ -55,6 +62,7 @@ dx::CheckReport dxcheck(FileControlBlock* file) {
   int32_t saved_record = file->current_record;
   int16_t saved_flag = file->current_flag;
   for (int32_t r = 1; r <= count; ++r) {
+    if (progress) progress(records * n + static_cast<int64_t>(r - 1) * n, total);
     if (dread(file, r) == 0) {
       (void)derror();
       continue;

@@ -45,5 +45,9 @@ CheckReport check_trees(int fd, const std::vector<Tree>& trees,
 // Checks an open file: the structure of every index of its index file, and
 // that the entries of each index are exactly those of the active records of
 // the data file (same record numbers, same key bytes). Returns the report;
-// a file without an index file reports no problems.
-dx::CheckReport dxcheck(FileControlBlock* file);
+// a file without an index file reports no problems. progress, when given,
+// is told how far the check is: entries walked in the trees, then an
+// index's entries for each record compared, out of twice the entries the
+// file's records could have.
+dx::CheckReport dxcheck(FileControlBlock* file,
+                        const std::function<void(int64_t done, int64_t total)>& progress = {});

@@ -12,7 +12,7 @@
 #include "err/derror.h"
 #include "sys/sysfile.h"
 
-int dxrebuild(FileControlBlock* file) {
+int dxrebuild(FileControlBlock* file, const std::function<void(int32_t, int32_t)>& progress) {
   if (dcheck(file, kNeedWrite | kNeedIndexed) == 0) return 0;
   std::string path = file->name + ".i";
   std::vector<uint8_t> zeros(2 * dx::kBlockSize, 0);
@@ -28,6 +28,7 @@ int dxrebuild(FileControlBlock* file) {
   int32_t count = dnrec(file);
   if (count < 0) return 0;  // the records cannot be counted: 1018 pending
   for (int32_t r = 1; r <= count && ok; ++r) {
+    if (progress) progress(r - 1, count);
     if (dread(file, r) == 0) {
       (void)derror();
       continue;

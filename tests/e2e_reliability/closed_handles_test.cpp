@@ -123,7 +123,9 @@ TEST(ClosedHandles, OutputForAClosedHandleIsAWriteErrorAndNoFileChanges) {
     Result r = run_closed(dir, c.program, c.args, c.closed);
     EXPECT_EQ(r.signal, 0) << c.what;
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
-    if ((c.closed & kErr) == 0) EXPECT_EQ(r.err, c.err) << c.what;
+    if ((c.closed & kErr) == 0) {
+      EXPECT_EQ(r.err, c.err) << c.what;
+    }
     EXPECT_EQ(r.out, "") << c.what;
     EXPECT_TRUE(files(dir) == before) << c.what << ": a file was changed";
   }

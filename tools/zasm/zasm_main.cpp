@@ -1,4 +1,5 @@
-// zasm: assembles report text into a compiled report, or lists one.
+// zasm: assembles report text into a compiled report, or lists one
+// (--help and --version as every tool of ours).
 //   zasm [-o OUTPUT] INPUT.zasm   writes OUTPUT (default: INPUT without .zasm, plus .rpt)
 //   zasm -d REPORT                 writes the listing of REPORT to standard output
 #include <fcntl.h>
@@ -15,13 +16,39 @@
 #include "memory_guard.h"
 #include "sys/stdhandles.h"
 #include "sys/syswrite.h"
+#include "version.h"
 #include "zasm.h"
 
 namespace {
 
-int usage() {
-  std::fputs("usage: zasm [-o output] input.zasm\n       zasm -d report\n", stderr);
+const char kUsage[] = "usage: zasm [-o OUTPUT] INPUT.zasm\n       zasm -d REPORT\n";
+
+const char kHelp[] =
+    "Assembles report text (docs/zasm.md) into a compiled report for zar, or\n"
+    "lists a compiled report as that text.\n"
+    "  -o OUTPUT  the compiled report to write (default: INPUT without .zasm,\n"
+    "             plus .rpt)\n"
+    "  -d REPORT  write the listing of REPORT on the standard output\n"
+    "  --help     print this text\n"
+    "  --version  print the version\n"
+    "Exit status: 0 done, 1 the text does not assemble or a file cannot be read\n"
+    "or written (one line says why), 2 wrong use.\n";
+
+int usage(const char* why = nullptr) {
+  if (why != nullptr) std::fprintf(stderr, "zasm: %s\n", why);
+  std::fputs(kUsage, stderr);
+  std::fputs("(zasm --help tells more)\n", stderr);
   return 2;
+}
+
+int help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(kHelp, stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("zasm: write error on standard output\n", stderr);
+    return 1;
+  }
+  return 0;
 }
 
 bool read_file(const char* path, std::string* data) {
@@ -46,6 +73,8 @@ bool write_output(const char* path, const std::vector<uint8_t>& bytes) {
 
 int zasm_main(int argc, char** argv) {
   if (sys::keep_standard_handles() != 0) return 1;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return help();
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return tools::print_version("zasm");
   if (argc == 3 && std::strcmp(argv[1], "-d") == 0) {
     std::string data;
     if (!read_file(argv[2], &data)) {
@@ -68,10 +97,13 @@ int zasm_main(int argc, char** argv) {
   const char* input = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) output = argv[++i];
-    else if (argv[i][0] == '-' || input) return usage();
+    else if (std::strcmp(argv[i], "-o") == 0) return usage("-o needs a file name");
+    else if (std::strcmp(argv[i], "-d") == 0) return usage("-d takes one report and nothing else");
+    else if (argv[i][0] == '-') return usage((std::string("unknown option `") + argv[i] + "'").c_str());
+    else if (input) return usage("one input at a time");
     else input = argv[i];
   }
-  if (!input) return usage();
+  if (!input) return usage("no input to assemble");
   std::string out_name;
   if (output) {
     out_name = output;

@@ -24,6 +24,7 @@
 #include "dx/dxnode.h"
 #include "err/derror.h"
 #include "file_state.h"
+#include "progress.h"
 
 namespace zdb {
 namespace {
@@ -74,7 +75,7 @@ std::string misplaced(FileControlBlock* f, int32_t r, const std::string& key, co
 }
 
 // Problems of the data file itself; counts active and deleted records.
-void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted) {
+void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted, const std::string& label) {
   int64_t size = dx::record_cache().size(f->data_handle);
   if (f->record_length > 0 && size % f->record_length != 0)
     out.problem("the file ends in a partial record (" + std::to_string(size % f->record_length) +
@@ -85,7 +86,9 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted)
   std::vector<uint8_t> status(static_cast<size_t>(count > 0 ? count : 0) + 1, 0);
   std::map<std::string, int32_t> first_with_key;
   std::vector<std::pair<int32_t, std::string>> keys;  // hashed files: record, key
+  tools::Progress progress(label, "records", count > 0 ? static_cast<uint64_t>(count) : 0);
   for (int32_t r = 1; r <= count; ++r) {
+    progress.update(static_cast<uint64_t>(r - 1));
     if (dread(f, r) == 0) {
       (void)derror();
       continue;
@@ -148,6 +151,14 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted)
 
 }  // namespace
 
+dx::CheckReport check_with_progress(FileControlBlock* f, const std::string& label) {
+  tools::Progress progress(label, "entries", 0);
+  return dxcheck(f, [&](int64_t done, int64_t total) {
+    progress.set_total(static_cast<uint64_t>(total), true);
+    progress.update(static_cast<uint64_t>(done));
+  });
+}
+
 int check_file(const std::string& name, std::string& report) {
   auto put = [&](const std::string& line) { report += line + "\n"; };
   FileLockHold lock;
@@ -164,7 +175,7 @@ int check_file(const std::string& name, std::string& report) {
   if (f == nullptr) return 1;
   long active = 0, deleted = 0;
   Findings data;
-  check_data(f, data, &active, &deleted);
+  check_data(f, data, &active, &deleted, "check " + name + ": records");
   for (const std::string& p : data.problems) put(name + ": " + p);
   for (const std::string& p : data.notes) put(name + ": " + p);
   long problems = data.problem_count;
@@ -173,7 +184,7 @@ int check_file(const std::string& name, std::string& report) {
     put(name + ".i: the index file is missing (`zdb repair " + name + "' makes it anew)");
     ++problems;
   } else {
-    rep = dxcheck(f);
+    rep = check_with_progress(f, "check " + name + ": indexes");
     for (const std::string& p : rep.problems) put(name + ".i: " + p);
     problems += static_cast<long>(std::max<int64_t>(rep.problem_count, static_cast<int64_t>(rep.problems.size())));
   }
@@ -195,8 +206,7 @@ int check_file(const std::string& name, std::string& report) {
 
 int check_command(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: zdb check N\n", stderr);
-    return 1;
+    return wrong_use("check");
   }
   std::string report;
   int status = check_file(argv[1], report);

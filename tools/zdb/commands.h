@@ -7,6 +7,7 @@
 #include <string>
 
 #include "d/d.h"
+#include "dx/dxcheck.h"
 #include "file_lock.h"
 
 namespace zdb {
@@ -29,13 +30,26 @@ int recover_command(int argc, char** argv);
 
 int repair_command(int argc, char** argv);
 int compact_command(int argc, char** argv);
+int stat_command(int argc, char** argv);
 
 // Checks N as `zdb check N` does, its lines added to report; returns the
 // exit status.
 int check_file(const std::string& name, std::string& report);
 
+// dxcheck of an open file with a progress line of that label.
+dx::CheckReport check_with_progress(FileControlBlock* f, const std::string& label);
+
 // Prints "zdb: " and the text on the error output.
 void complain(const std::string& text);
+
+// Wrong use of a command: why (when given) as complain says it, then the
+// command's usage line, on the error output. Returns the status, 2.
+int wrong_use(const char* command, const std::string& why = "");
+
+// The help page of a command, after its usage line (help_pages.cpp); and
+// what `zdb --help` adds after the list of commands.
+const char* command_page(const char* name);
+extern const char kGeneralHelp[];
 
 // A data file a command opens, closed when the command returns. A command
 // whose result depends on the close (it writes out what the library still

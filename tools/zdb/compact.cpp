@@ -23,8 +23,7 @@ namespace zdb {
 
 int compact_command(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: zdb compact N\n", stderr);
-    return 1;
+    return wrong_use("compact");
   }
   const std::string given = argv[1];
   FileLockHold lock;

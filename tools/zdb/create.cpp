@@ -77,8 +77,7 @@ int create_command(int argc, char** argv) {
     else args.emplace_back(argv[i]);
   }
   if (args.empty() || args.size() > 2) {
-    std::fputs("usage: zdb create [--replace] SCHEMA [PATH]\n", stderr);
-    return 1;
+    return wrong_use("create");
   }
   const std::string& schema_name = args[0];
   std::string text;

@@ -12,8 +12,7 @@ namespace zdb {
 
 int describe_command(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: zdb describe N\n", stderr);
-    return 1;
+    return wrong_use("describe");
   }
   Dictionary* dict = dt_open(argv[1], "r");
   if (dict == nullptr) {

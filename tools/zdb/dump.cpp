@@ -70,13 +70,11 @@ int dump_command(int argc, char** argv) {
     else if (value == "json") format = Format::kJson;
     else if (value == "table") format = Format::kTable;
     else {
-      complain("unknown dump format `" + value + "' (csv, json or table)");
-      return 1;
+      return wrong_use("dump", "unknown dump format `" + value + "' (csv, json or table)");
     }
   }
   if (args.size() != 1) {
-    std::fputs("usage: zdb dump [--format csv|json|table] N\n", stderr);
-    return 1;
+    return wrong_use("dump");
   }
   FileLockHold lock;
   if (!hold_file_lock(args[0], Use::Read, lock)) return 1;

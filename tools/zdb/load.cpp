@@ -28,6 +28,7 @@
 #include "err/derror.h"
 #include "file_state.h"
 #include "json.h"
+#include "progress_input.h"
 #include "record_json.h"
 #include "table.h"
 #include "stop.h"
@@ -277,13 +278,11 @@ int load_command(int argc, char** argv) {
       continue;
     }
     if (format != "csv" && format != "json" && format != "table") {
-      complain("unknown load format `" + format + "' (csv, json or table)");
-      return 1;
+      return wrong_use("load", "unknown load format `" + format + "' (csv, json or table)");
     }
   }
   if (args.size() != 2) {
-    std::fputs("usage: zdb load [--unique] [--format csv|json|table] N FILE\n", stderr);
-    return 1;
+    return wrong_use("load");
   }
   const std::string name = args[0], source = args[1] == "-" ? "standard input" : args[1];
   std::ifstream file_in;
@@ -297,6 +296,9 @@ int load_command(int argc, char** argv) {
     input = &file_in;
   }
   // The writer's lock first: nothing of the file is read before it is held.
+  // SIGINT and SIGTERM from here on end a wait for it, or the load at the
+  // next record boundary.
+  arm_stop_signals();
   FileLockHold lock;
   if (!hold_file_lock(name, Use::Change, lock)) return 1;
   FileState state = inspect_files(data_path_of(name));
@@ -313,6 +315,7 @@ int load_command(int argc, char** argv) {
     return 1;
   }
   std::vector<Row> records;
+  ProgressInput reading("load " + name, args[1], *input);
   if (format == "json") {
     const std::vector<DumpField> fields = dump_fields(*f->dictionary);
     const std::vector<std::string> names = dump_names(fields);
@@ -330,13 +333,16 @@ int load_command(int argc, char** argv) {
   } else if (!read_csv_rows(*input, f, source, records)) {
     return 1;
   }
+  reading.finish();
   refusal = refusal_after_open(name, f);
   if (!refusal.empty()) {
     complain(refusal);
     return 1;
   }
   if (unique && !keys_are_new(f, source, records)) return 1;
+  tools::Progress inserting("load " + name, "records", records.size());
   for (size_t i = 0; i < records.size(); ++i) {
+    inserting.update(i);
     if (stop_requested()) {
       // Between two records: the file is closed whole, with its indexes.
       bool closed = dclose(file.release()) == 1;

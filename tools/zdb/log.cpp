@@ -16,8 +16,7 @@ namespace zdb {
 
 int log_command(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: zdb log FILE\n", stderr);
-    return 1;
+    return wrong_use("log");
   }
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) {

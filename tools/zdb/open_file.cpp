@@ -54,7 +54,6 @@ OpenFile::OpenFile(const char* name, Use use, FileLockHold* held) : f_(nullptr) 
 }
 
 bool hold_file_lock(const std::string& name, Use use, FileLockHold& hold) {
-  if (use == Use::Change) arm_stop_signals();
   DataName dn;
   if (!resolve_data_name(name, use, dn)) {
     (void)derror();  // the command's own open says why

@@ -38,6 +38,7 @@
 #include "err/derror.h"
 #include "log_read.h"
 #include "recover_plan.h"
+#include "progress.h"
 #include "stop.h"
 #include "tl/tl.h"
 
@@ -239,8 +240,7 @@ int recover_command(int argc, char** argv) {
     else args.emplace_back(argv[i]);
   }
   if (args.size() != 1) {
-    std::fputs("usage: zdb recover [--wait] [--undo] LOG\n", stderr);
-    return 1;
+    return wrong_use("recover");
   }
   const std::string log_name = args[0];
   std::ifstream in(log_name, std::ios::binary);
@@ -318,7 +318,9 @@ int recover_command(int argc, char** argv) {
       return refuse(targets, where + "record number beyond the file (it has " + std::to_string(count) + ")");
   }
   long done = 0;
+  tools::Progress progress("recover " + log_name, "changes", plan.changes.size());
   for (const PlannedChange& c : plan.changes) {
+    progress.update(static_cast<uint64_t>(done));
     if (stop_requested()) return refuse(targets, std::string(stopped_by()) + " after " + std::to_string(done) +
                                                      " of " + std::to_string(plan.changes.size()) + " changes made on the copies");
     Target& t = *targets[c.file];
@@ -330,12 +332,19 @@ int recover_command(int argc, char** argv) {
     ++t.changes;
     ++done;
   }
+  progress.finish();
   // Indexes anew, checked, everything written out and synced.
   for (auto& tp : targets) {
     Target& t = *tp;
     if (t.indexed) {
-      if (dxrebuild(t.f) == 0) return refuse(targets, t.name + ": " + derrmsg());
-      dx::CheckReport rep = dxcheck(t.f);
+      tools::Progress indexing("recover " + t.name + ": indexing", "records", 0);
+      if (dxrebuild(t.f, [&](int32_t r, int32_t count) {
+            indexing.set_total(static_cast<uint64_t>(count), true);
+            indexing.update(static_cast<uint64_t>(r));
+          }) == 0)
+        return refuse(targets, t.name + ": " + derrmsg());
+      indexing.finish();
+      dx::CheckReport rep = check_with_progress(t.f, "recover " + t.name + ": checking");
       if (!rep.problems.empty()) return refuse(targets, t.name + ": the index made anew does not check: " + rep.problems[0]);
     }
     int closed = dclose(t.f);

@@ -18,6 +18,7 @@
 #include "dx/dx.h"
 #include "dx/dxcheck.h"
 #include "err/derror.h"
+#include "progress.h"
 #include "stop.h"
 #include "sys/sysfile.h"
 
@@ -59,8 +60,7 @@ bool use_new_index(FileControlBlock* f, const std::string& base) {
 
 int reindex_command(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: zdb reindex [--wait] N\n", stderr);
-    return 1;
+    return wrong_use("reindex");
   }
   const std::string name = argv[1];
   OpenFile file(name.c_str(), Use::Change);
@@ -91,12 +91,17 @@ int reindex_command(int argc, char** argv) {
     }
   } made{fresh};
 
-  if (dxrebuild(f) == 0) {
+  tools::Progress building("reindex " + name, "records", 0);
+  if (dxrebuild(f, [&](int32_t done, int32_t count) {
+        building.set_total(static_cast<uint64_t>(count), true);
+        building.update(static_cast<uint64_t>(done));
+      }) == 0) {
     complain(derrmsg() + std::string(" (the old index is kept)"));
     dclose(file.release());
     return 1;
   }
-  dx::CheckReport rep = dxcheck(f);
+  building.finish();
+  dx::CheckReport rep = check_with_progress(f, "reindex " + name + ": checking");
   for (const std::string& p : rep.problems) complain(name + ".i: " + p);
   // The new index is written out at the close: its failure is the
   // command's failure.

@@ -93,8 +93,7 @@ bool rebuild_index(const std::string& name, bool missing) {
 
 int repair_command(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: zdb repair N\n", stderr);
-    return 1;
+    return wrong_use("repair");
   }
   const std::string given = argv[1];
   FileLockHold lock;

@@ -14,6 +14,7 @@
 
 #include "compile.h"
 #include "sys/stdhandles.h"
+#include "version.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const char kUsage[] =
     "  -S         write the zasm text of the compiled report instead\n"
     "             (on standard output unless -o is given)\n"
     "  --help     this text\n"
+    "  --version  the version\n"
     "The fields of data files come from their dictionaries, found as zar finds\n"
     "them (DBASE, TESRA and the environment references in the paths).\n"
     "Exit status: 0 compiled, 1 errors in the report or a file that cannot be\n"
@@ -69,8 +71,11 @@ int run(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+      std::fputs("zrc: write error on standard output\n", stderr);
+      return 1;
     }
+    if (a == "--version") return tools::print_version("zrc");
     if (a == "-S") {
       listing = true;
     } else if (a == "-o") {

@@ -109,6 +109,8 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
       options_ended = true;
     } else if (arg == "--help") {
       options->help = true;
+    } else if (arg == "--version") {
+      options->version = true;
     } else if (arg.compare(0, 11, "--parallel=") == 0 || arg == "--parallel") {
       if (!value(arg == "--parallel" ? arg.size() : 11, &v)) return false;
       if (!parse_threads(v, &options->threads)) {
@@ -173,6 +175,7 @@ const char kHelpText[] =
     "                (else /tmp) and merged. Default: 1/8 of the memory.\n"
     "  --parallel=N  sort with N threads (default: one per core)\n"
     "  --help        print this text\n"
+    "  --version     print the version\n"
     "\n"
     "A number is read as a numeric sort reads it: leading blanks (space, tab),\n"
     "an optional \"-\" (not \"+\"), digits and an optional \".\" with more digits,\n"

@@ -22,6 +22,7 @@ struct Options {
   size_t memory = 0;                // bytes for one run in memory; 0: the default
   unsigned threads = 0;             // 0: one per core
   bool help = false;
+  bool version = false;
 };
 
 // Reads the arguments after the program name. False, with the reason, for

@@ -11,6 +11,7 @@
 
 #include "options.h"
 #include "sort_job.h"
+#include "version.h"
 
 namespace {
 
@@ -46,12 +47,13 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "zsort: %s\n%s", why.c_str(), zsort::kUsageLine);
     return 2;
   }
-  if ((options.help || options.output.empty()) && g_closed_at_start[1])
+  if ((options.help || options.version || options.output.empty()) && g_closed_at_start[1])
     return fail("write error on standard output: Bad file descriptor");
   if (options.help) {
     std::fputs(zsort::kHelpText, stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : fail("write error on standard output");
   }
+  if (options.version) return tools::print_version("zsort");
   if (reads_standard_input(options) && g_closed_at_start[0])
     return fail("read error on standard input: Bad file descriptor");
   if (!zsort::sort_job(options, &why)) return fail(why);

@@ -216,13 +216,14 @@ TEST_F(ZdbTest, SchemaMistakeLeavesNoFiles) {
 }
 
 TEST_F(ZdbTest, CommandLineMistakes) {
-  EXPECT_EQ(zdb(""), 1);
+  // Wrong use: the usage and status 2.
+  EXPECT_EQ(zdb(""), 2);
   EXPECT_EQ(err_.rfind("usage: zdb COMMAND ARGS...\n", 0), 0u) << err_;
-  EXPECT_EQ(zdb("frobnicate"), 1);
+  EXPECT_EQ(zdb("frobnicate"), 2);
   EXPECT_EQ(err_.rfind("zdb: unknown command `frobnicate'\nusage: zdb", 0), 0u) << err_;
-  EXPECT_EQ(zdb("create"), 1);
+  EXPECT_EQ(zdb("create"), 2);
   EXPECT_EQ(err_, "usage: zdb create [--replace] SCHEMA [PATH]\n");
-  EXPECT_EQ(zdb("describe"), 1);
+  EXPECT_EQ(zdb("describe"), 2);
   EXPECT_EQ(err_, "usage: zdb describe N\n");
   EXPECT_EQ(zdb("create missing.schema"), 1);
   EXPECT_EQ(err_, "zdb: can't read missing.schema: No such file or directory\n");

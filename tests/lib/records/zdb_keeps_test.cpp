@@ -569,8 +569,8 @@ TEST_F(ZdbKeeps, TableIsAlignedWithAHeader) {
   make("field code char 6\nfield qty integer\nfield price money\nfield note string 12\n", "g");
   ASSERT_EQ(zdb("load --format table g t.tab"), 0) << err_;
   EXPECT_EQ(read("g"), read("f"));
-  EXPECT_EQ(zdb("dump --format xml f"), 1);
-  EXPECT_EQ(err_, "zdb: unknown dump format `xml' (csv, json or table)\n");
+  EXPECT_EQ(zdb("dump --format xml f"), 2);  // wrong use
+  EXPECT_EQ(err_, "zdb: unknown dump format `xml' (csv, json or table)\nusage: zdb dump [--wait] [--format csv|json|table] N\n");
   EXPECT_EQ(out_, "");
 }
 

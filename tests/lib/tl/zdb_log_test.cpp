@@ -134,7 +134,7 @@ TEST_F(ZdbLog, DamagedLogsAreRefusedWithOneLine) {
   EXPECT_EQ(err_, "zdb: changes.log: item at byte 4: length 8 runs past the end of the file\n");
   EXPECT_EQ(zdb("log missing.log"), 1);
   EXPECT_EQ(err_, "zdb: can't open `missing.log' [No such file or directory]\n");
-  EXPECT_EQ(zdb("log"), 1);
+  EXPECT_EQ(zdb("log"), 2);  // wrong use
   EXPECT_EQ(err_, "usage: zdb log FILE\n");
 }
 

@@ -1,0 +1,78 @@
+// selection_input: whole lines of any length, the record number after the
+// last "^" read as a decimal text-to-long conversion reads it, a number
+// beyond 32 bits read as no record, a line without "^" as the end.
+#include "data/selection_input.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace data_test {
+namespace {
+
+// The records of every line up to the end; -2 marks where the input ended.
+std::vector<int64_t> records_of(const std::string& text) {
+  char path[] = "/tmp/selection-input-XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  SelectionInput* in = selection_input_open(path);
+  EXPECT_NE(in, nullptr);
+  std::vector<int64_t> got;
+  int32_t record = 0;
+  while (got.size() < 100 && selection_next(in, &record) == SelectionLine::Record) got.push_back(record);
+  got.push_back(-2);
+  selection_input_close(in);
+  unlink(path);
+  return got;
+}
+
+TEST(SelectionInput, RecordNumbersAfterTheLastCaret) {
+  struct Case {
+    const char* title;
+    std::string text;
+    std::vector<int64_t> records;
+  } cases[] = {
+      {"keys then the number", "SMITH^12^^37\n", {37, -2}},
+      {"sign and blanks", "^ +5\n^\t-6\n^  7x\n", {5, -6, 7, -2}},
+      {"no digits", "a^\n^b\n", {0, 0, -2}},
+      {"carriage return", "^8\r\n^9\r\n", {8, 9, -2}},
+      {"last line without its end", "^1\n^2", {1, 2, -2}},
+      {"line without a caret ends", "^1\nplain\n^3\n", {1, -2}},
+      {"empty line ends", "^1\n\n^3\n", {1, -2}},
+      {"empty input", "", {-2}},
+      {"32-bit range", "^2147483647\n^-2147483648\n", {INT32_MAX, INT32_MIN, -2}},
+      {"beyond 32 bits", "^2147483648\n^-2147483649\n^99999999999999999999999\n", {-1, -1, -1, -2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(records_of(c.text), c.records);
+  }
+}
+
+TEST(SelectionInput, LinesOfAnyLengthAreReadWhole) {
+  // Lines around and far beyond the reader's chunk of 64 KiB.
+  std::string text;
+  std::vector<int64_t> expected;
+  for (size_t n : {size_t{511}, size_t{512}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{300000}}) {
+    text += std::string(n, 'k') + "^" + std::to_string(n) + "\n";
+    expected.push_back(static_cast<int64_t>(n));
+  }
+  expected.push_back(-2);
+  EXPECT_EQ(records_of(text), expected);
+}
+
+TEST(SelectionInput, MissingFileOpensNothing) {
+  EXPECT_EQ(selection_input_open("/nonexistent/work/file"), nullptr);
+  int32_t record = 0;
+  EXPECT_EQ(selection_next(nullptr, &record), SelectionLine::End);
+}
+
+}  // namespace
+}  // namespace data_test
