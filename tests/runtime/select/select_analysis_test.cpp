@@ -297,4 +297,41 @@ INSTANTIATE_TEST_SUITE_P(
                     SortCase{"NotLeading", {{2, 1}}, 0, false}),
     [](const testing::TestParamInfo<SortCase>& i) { return std::string(i.param.name); });
 
+struct ChoiceCase {
+  const char* name;
+  std::vector<KeyDescriptor> keys;  // prefixes and flags as the analysis left them
+  int key_number;
+  int index_number;
+};
+
+KeyDescriptor judged(int16_t equality, int16_t range, int16_t sort, bool full) {
+  KeyDescriptor d = descriptor(true, {1, 2});
+  d.equality_prefix = equality;
+  d.range_prefix = range;
+  d.sort_prefix = sort;
+  d.flags = full ? kKeyFullEquality : 0;
+  return d;
+}
+
+class AccessPathChoice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(AccessPathChoice, FullThenSortThenRangeCandidate) {
+  const ChoiceCase& c = GetParam();
+  AccessPath p = choose_access_path(c.keys.data(), static_cast<int>(c.keys.size()));
+  EXPECT_EQ(p.key_number, c.key_number);
+  EXPECT_EQ(p.index_number, c.index_number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AccessPathChoice,
+    testing::Values(
+        ChoiceCase{"FullBeatsSortAndRange", {judged(0, 2, 0, false), judged(0, 0, 2, false), judged(2, 2, 0, true)}, 2, -1},
+        ChoiceCase{"FullTieGoesToTheLargerSortPrefix", {judged(2, 2, 0, true), judged(2, 2, 1, true)}, 1, -1},
+        ChoiceCase{"FullTieOtherwiseTheEarlier", {judged(2, 2, 1, true), judged(2, 2, 1, true)}, 0, -1},
+        ChoiceCase{"SortBeatsRange", {judged(0, 2, 0, false), judged(0, 0, 1, false)}, -1, 1},
+        ChoiceCase{"SortTieGoesToTheLargerEqualityPrefix", {judged(0, 0, 1, false), judged(1, 1, 1, false)}, -1, 1},
+        ChoiceCase{"LargerRangePrefix", {judged(0, 1, 0, false), judged(0, 2, 0, false), judged(0, 2, 0, false)}, -1, 1},
+        ChoiceCase{"NothingReadsInPhysicalOrder", {judged(1, 0, 0, false)}, -1, -1}),
+    [](const testing::TestParamInfo<ChoiceCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
