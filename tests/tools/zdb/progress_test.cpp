@@ -126,8 +126,11 @@ TEST_F(Progress, APipedInputHasNoPercent) {
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = drawn(r.err);
   EXPECT_TRUE(has_line_starting(lines, "load t: reading: 0 lines")) << r.err;
-  for (const std::string& l : lines)
-    if (l.rfind("load t: reading: ", 0) == 0) EXPECT_EQ(l.find('%'), std::string::npos) << l;
+  for (const std::string& l : lines) {
+    if (l.rfind("load t: reading: ", 0) == 0) {
+      EXPECT_EQ(l.find('%'), std::string::npos) << l;
+    }
+  }
   EXPECT_EQ(toolstest::screen(r.err), std::vector<std::string>{""});
 }
 

@@ -94,6 +94,7 @@ std::string zdb() { return built(ZDB_EXECUTABLE); }
 std::string zasm() { return built(ZASM_EXECUTABLE); }
 std::string zsort() { return built(ZSORT_EXECUTABLE); }
 std::string zrc() { return built(ZRC_EXECUTABLE); }
+std::string zar() { return built(ZAR_EXECUTABLE); }
 
 Ran run(const std::string& dir, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   int out[2], err[2];

@@ -32,6 +32,7 @@ std::string zdb();
 std::string zasm();
 std::string zsort();
 std::string zrc();
+std::string zar();
 
 // Runs program (argv[0] first) in dir with standard input from /dev/null,
 // its outputs on pipes; env entries ("NAME=value") are added.
