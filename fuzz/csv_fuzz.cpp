@@ -2,8 +2,9 @@
 // reads it. Each field is converted to every field type (into a buffer of
 // exactly the field's length) and, when that succeeds, back to text and as
 // JSON, both of which must convert back to the same bytes; each field is
-// also read as a JSON line; and each record written out again as CSV must
-// read back as the same fields.
+// also read as a JSON line and, as a table cell, must read back as itself;
+// each record written out again as CSV must read back as the same fields;
+// and the whole input is also read as a table.
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "csv.h"
 #include "json.h"
 #include "record_json.h"
+#include "table.h"
 #include "dt/dt.h"
 #include "fuzz_support.h"
 
@@ -52,6 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcmp(out.get(), again.get(), k.length) != 0)
           fuzz::finding("a value written as JSON reads back otherwise");
       }
+      {
+        std::istringstream one("v\n-\n" + zdb::table_line({zdb::table_cell(fields[i])}, {1}, {false}) + "\n");
+        zdb::TableReader table(one);
+        std::vector<std::string> names, values;
+        std::string why;
+        if (!table.header(names, why) || !table.record(values, why) || values.size() != 1 || values[0] != fields[i])
+          fuzz::finding("a value written as a table cell reads back otherwise");
+      }
       zdb::JsonObject members;
       std::string why;
       if (zdb::parse_json_object(fields[i], members, why))
@@ -67,5 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string e2;
     if (!zdb::read_csv_record(again, back, e2) || back != fields) fuzz::finding("a record written as CSV reads back otherwise");
   }
+  std::istringstream whole(std::string(reinterpret_cast<const char*>(data), size));
+  zdb::TableReader table(whole);
+  std::vector<std::string> names, values;
+  if (table.header(names, error))
+    for (int records = 0; records < 1000 && table.record(values, error); ++records) {
+    }
   return 0;
 }

@@ -3,11 +3,8 @@
 // the changes of its own data files): the log is locked from here to
 // tlunlock, waiting for another writer's record to be complete, so that
 // the end found here is still the end when the record is written. Returns
-// 1, or 0 with 1041 when the end cannot be found or the log cannot be
-// locked (also when no log is open).
-#include <cerrno>
-
-#include "err/derror.h"
+// 1, or 0 with 1041 when the end cannot be found (also when no log is
+// open).
 #include "sys/sysfile.h"
 #include "tl/tl.h"
 #include "tl/tlformat.h"
@@ -18,10 +15,9 @@ int tllock() {
   s.pending.clear();
   s.run_start_pending = false;
   s.start = -1;
-  if (s.handle >= 0 && sys::file_lock_wait(s.handle, sys::FileLock::Write) != 0) {
-    dseterr(derr::kLogSeekError, nullptr, errno);
-    return 0;
-  }
+  // A file system without such locks still takes the record, as a log
+  // written by one process at a time.
+  if (s.handle >= 0) (void)sys::file_lock_wait(s.handle, sys::FileLock::Write);
   int64_t end = tlmark();
   if (end < 0) {
     if (s.handle >= 0) (void)sys::file_lock(s.handle, sys::FileLock::Unlock);

@@ -36,19 +36,28 @@ int filled_slots(const FileSymbol& f) {
   return n;
 }
 
+// Whether a field has its place inside this file's records (a bound on a
+// field of another file has none there).
+bool placed_in(const Runtime& rt, int file, const VarSymbol& v) {
+  const FileSymbol& f = rt.image.files[file];
+  return v.file == file && v.offset >= 0 && v.length >= 0 && v.offset + v.length <= f.record_length;
+}
+
 // The match list's lower values into buffer A, each at its field's place.
-void put_bounds(FileSymbol& f) {
+void put_bounds(Runtime& rt, int file) {
+  FileSymbol& f = rt.image.files[file];
   const int n = filled_slots(f);
   for (int j = 0; j < n; ++j) {
     const KeySlot& s = f.match_list[j];
-    if (s.lower != nullptr) store_field(*s.field, *s.lower, f.buffer_a);
+    if (s.lower != nullptr && placed_in(rt, file, *s.field)) store_field(*s.field, *s.lower, f.buffer_a);
   }
 }
 
 // Before positioning by index: every component of the index that gets no
 // lower value from the match list takes the lowest key of its type, so
 // that values left in buffer A by an earlier record cannot skip records.
-void put_lowest_keys(Runtime& rt, FileSymbol& f, int index) {
+void put_lowest_keys(Runtime& rt, int file, int index) {
+  FileSymbol& f = rt.image.files[file];
   const KeyDescriptor* d = descriptor(f, index);
   if (d == nullptr) return;
   const int n = filled_slots(f);
@@ -56,7 +65,7 @@ void put_lowest_keys(Runtime& rt, FileSymbol& f, int index) {
     const int var = d->component[j];
     if (var < 0 || var >= rt.image.var_count) continue;  // not in the field list: the library zeroes it
     if (j < n && f.match_list[j].lower != nullptr) continue;
-    store_lowest_key(rt.image.vars[var], f.buffer_a);
+    if (placed_in(rt, file, rt.image.vars[var])) store_lowest_key(rt.image.vars[var], f.buffer_a);
   }
 }
 
@@ -120,16 +129,17 @@ void read_previously_selected(Runtime& rt, FileSymbol& f) {
   set_status(f, kOperationRead);
 }
 
-void read_by_key(Runtime& rt, FileSymbol& f) {
+void read_by_key(Runtime& rt, int file) {
+  FileSymbol& f = rt.image.files[file];
   const int k = f.key_number;
   if (rt.settings.trace) trace(rt, "\t\tReading by key #%d.\n", k);
   const bool first = f.record_number == 0;
   if (k == 0) {
-    if (first) put_bounds(f);
+    if (first) put_bounds(rt, file);
     f.record_number = first ? dfindk(bytes(f.buffer_a), f.library_file) : dfindnk(bytes(f.buffer_a), f.library_file);
   } else {
     dseti(k, f.library_file);
-    if (first) put_bounds(f);
+    if (first) put_bounds(rt, file);
     f.record_number = first ? dfindm(bytes(f.buffer_a), f.library_file) : dfindnm(bytes(f.buffer_a), f.library_file);
   }
   set_status(f, kOperationRead);
@@ -142,8 +152,8 @@ void read_by_index(Runtime& rt, int file) {
   dseti(i, f.library_file);
   if (f.record_number == 0) {
     if (f.match_list != nullptr) {
-      put_lowest_keys(rt, f, i);
-      put_bounds(f);
+      put_lowest_keys(rt, file, i);
+      put_bounds(rt, file);
       f.record_number = dfindi(bytes(f.buffer_a), f.library_file);
     } else {
       f.record_number = dfindfi(bytes(f.buffer_a), f.library_file);
@@ -177,7 +187,7 @@ void read_one_record(Runtime& rt, int file) {
   if (f.selection_input != nullptr) {
     read_previously_selected(rt, f);
   } else if (f.key_number >= 0) {
-    read_by_key(rt, f);
+    read_by_key(rt, file);
   } else if (f.index_number >= 0) {
     read_by_index(rt, file);
   } else {

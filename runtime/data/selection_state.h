@@ -37,6 +37,9 @@ inline constexpr int16_t kKeyFullEquality = 0x0002;  // the equality prefix cove
 inline constexpr int16_t kKeyDeliversSort = 0x0004;  // the key order delivers the whole sort order
 
 // One slot of the keyed lookup pattern: the bounds of one key component.
+// Slot j belongs to component j of the key or index being read; its field
+// is one of the file's own fields (a bound on any other is not put into
+// the record).
 struct KeySlot {
   VarSymbol* field;  // the component's field; null: the slot is unused
   int16_t lower_op;  // 82 greater, 83 greater or equal, 84 equal, or 0

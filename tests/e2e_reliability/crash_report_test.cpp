@@ -1,6 +1,6 @@
 // crash_report_test: an updating zar report (INSERT, UPDATE and DELETE on
 // an indexed, a hashed and a sequential logged file) killed with SIGKILL
-// at points of its progress (sizes of the growing transaction log, spread
+// at points of its progress (10, or ZAR_CRASH_KILLS) (sizes of the growing transaction log, spread
 // over a whole run's share of it). Afterwards `zdb check` is clean or
 // `zdb reindex` repairs the file without touching a record; the records
 // are those of the changes the log holds, with at most the last one not
@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -36,7 +37,6 @@ constexpr int kRows = 200;
 constexpr int kRows = 400;
 #endif
 constexpr int kHashedRows = 100;  // the hashed file has 211 slots
-constexpr int kKills = 10;
 
 const char* kFiles[] = {"items", "codes", "notes"};
 
@@ -143,6 +143,9 @@ std::map<std::string, std::string> dumps(const ScratchDir& dir) {
 }
 
 TEST(CrashReport, KilledUpdatingReportsLoseNothingAndRecoverGivesTheLiveRecords) {
+  // 10 kill points; ZAR_CRASH_KILLS sets another number (by hand, longer).
+  const char* kills_env = std::getenv("ZAR_CRASH_KILLS");
+  const int kKills = kills_env != nullptr && std::atoi(kills_env) > 0 ? std::atoi(kills_env) : 10;
   ScratchDir dir;
   ASSERT_EQ(reliability::make_shop(dir), "");
   std::map<std::string, std::string> backup;

@@ -147,6 +147,8 @@ a = "z"
      "end a x\n"},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class Constructs : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Constructs, CompileAndRun) {

@@ -82,6 +82,8 @@ const ErrorCase kErrors[] = {
     {"PRINT $averyveryverylongname\n", "1:7: error: the parameter name `$averyveryverylongname' is longer than 15 characters"},
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.message; }
+
 class CompileErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(CompileErrors, ReportedWithPlaceAndNoOutput) {
@@ -138,6 +140,8 @@ const WarningCase kWarnings[] = {
     {"FILE stock\nTOTAL t = SUM(code)\nPRINT t\n",
      "2:15: warning: `code' holds char values; summing them adds their numbers"},
 };
+
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.message; }
 
 class CompileWarnings : public ::testing::TestWithParam<WarningCase> {};
 

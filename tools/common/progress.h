@@ -1,8 +1,9 @@
 // progress: the progress line of a long job. While a job runs and the
 // error output is a terminal, one line there says how far it is (units
 // done, percent, rate, time left), redrawn a few times a second and erased
-// when the job ends. When the error output is not a terminal, or after
-// set_progress_quiet(true), nothing at all is written.
+// when the job ends (only while the job is in the foreground). When the
+// error output is not a terminal, or after set_progress_quiet(true),
+// nothing at all is written.
 #pragma once
 
 #include <chrono>
@@ -42,18 +43,20 @@ class Progress {
   void set_total(uint64_t total, bool in_units);
 
   // Records how far the job is; redraws the line when a refresh is due.
-  // Costs a test and a clock read when anything is shown, a test when not.
+  // Costs a test when nothing is shown, and a clock read every few calls
+  // when the line is on.
   void update(uint64_t done) { update(done, done); }
   void update(uint64_t done, uint64_t position) {
     if (!shown_) return;
     figures_.done = done;
     figures_.position = position;
+    if (skip_ > 0) {
+      --skip_;
+      return;
+    }
+    skip_ = kSkipped;
     if (std::chrono::steady_clock::now() >= next_draw_) draw();
   }
-
-  // Whether a refresh is due: for jobs whose position costs something to
-  // learn, asked before update.
-  bool due() const { return shown_ && std::chrono::steady_clock::now() >= next_draw_; }
 
   // Erases the line; nothing is drawn after it.
   void finish();
@@ -66,7 +69,9 @@ class Progress {
   std::string label_;
   const char* unit_;
   ProgressFigures figures_;
+  static constexpr int kSkipped = 15;  // updates between two looks at the clock
   bool shown_ = false;   // the line is on (terminal, not quiet, not finished)
+  int skip_ = 0;         // updates before the next look at the clock
   size_t drawn_ = 0;     // characters of the line on the screen now
   std::chrono::steady_clock::time_point start_, next_draw_;
   Progress* outer_ = nullptr;  // the job's progress this one stands in for

@@ -79,11 +79,19 @@ bool unescape(const std::string& cell, std::string& value, std::string& error) {
   return true;
 }
 
+// Whether byte i of text starts a character on the screen: every byte but
+// a UTF-8 continuation byte that follows another byte of a sequence (a
+// stray one, at the start or after ASCII, takes a column of its own).
+bool starts_char(const std::string& text, size_t i) {
+  return i == 0 || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 ||
+         static_cast<unsigned char>(text[i - 1]) < 0x80;
+}
+
 // Byte offset of the character at column col of text (its size past the end).
 size_t byte_at(const std::string& text, size_t col) {
   size_t n = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (!starts_char(text, i)) continue;
     if (n++ == col) return i;
   }
   return text.size();
@@ -104,7 +112,7 @@ std::string table_cell(const std::string& value) {
 
 size_t table_columns(const std::string& text) {
   size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  for (size_t i = 0; i < text.size(); ++i) n += starts_char(text, i);
   return n;
 }
 

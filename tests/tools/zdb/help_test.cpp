@@ -122,7 +122,7 @@ TEST(ToolsCommandLine, EveryZdbCommandHasItsPage) {
 // Help on a standard output that cannot be written is a failure.
 TEST(ToolsCommandLine, HelpOnAFullOutputFails) {
   Scratch dir;
-  for (const std::string& exe : {toolstest::zdb(), toolstest::zasm(), toolstest::zrc()}) {
+  for (const std::string& exe : {toolstest::zdb(), toolstest::zasm(), toolstest::zrc(), toolstest::zsort()}) {
     Ran r = run(dir.dir(), {"/bin/sh", "-c", "'" + exe + "' --help >/dev/full"});
     EXPECT_EQ(r.status, 1) << exe;
     EXPECT_NE(r.err.find("write error"), std::string::npos) << exe << ": " << r.err;

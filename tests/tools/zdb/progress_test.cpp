@@ -109,6 +109,17 @@ TEST_F(Progress, QuietAndPipesGetNoLine) {
   }
 }
 
+// A job in the background draws nothing on the terminal.
+TEST_F(Progress, ABackgroundJobDrawsNothing) {
+  Ran r = toolstest::run_on_terminal(dir_.dir(), {toolstest::zdb(), "load", "t", "in.csv"}, {}, true);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  Ran check = toolstest::run_on_terminal(dir_.dir(), {toolstest::zdb(), "check", "t"}, {}, true);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out.rfind("t: 300 active and 0 deleted records", 0), 0u) << check.out;
+  EXPECT_EQ(check.err, "");
+}
+
 // A message in the middle of a job is not written over the line: the
 // line is erased first, the message stands alone on the terminal.
 TEST_F(Progress, AMessageErasesTheLineFirst) {
@@ -126,8 +137,11 @@ TEST_F(Progress, APipedInputHasNoPercent) {
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = drawn(r.err);
   EXPECT_TRUE(has_line_starting(lines, "load t: reading: 0 lines")) << r.err;
-  for (const std::string& l : lines)
-    if (l.rfind("load t: reading: ", 0) == 0) EXPECT_EQ(l.find('%'), std::string::npos) << l;
+  for (const std::string& l : lines) {
+    if (l.rfind("load t: reading: ", 0) == 0) {
+      EXPECT_EQ(l.find('%'), std::string::npos) << l;
+    }
+  }
   EXPECT_EQ(toolstest::screen(r.err), std::vector<std::string>{""});
 }
 

@@ -94,6 +94,7 @@ std::string zdb() { return built(ZDB_EXECUTABLE); }
 std::string zasm() { return built(ZASM_EXECUTABLE); }
 std::string zsort() { return built(ZSORT_EXECUTABLE); }
 std::string zrc() { return built(ZRC_EXECUTABLE); }
+std::string zar() { return built(ZAR_EXECUTABLE); }
 
 Ran run(const std::string& dir, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   int out[2], err[2];
@@ -116,7 +117,8 @@ Ran run(const std::string& dir, const std::vector<std::string>& argv, const std:
   return r;
 }
 
-Ran run_on_terminal(const std::string& dir, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+Ran run_on_terminal(const std::string& dir, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    bool background) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe");
   termios raw{};
@@ -132,6 +134,16 @@ Ran run_on_terminal(const std::string& dir, const std::vector<std::string>& argv
     dup2(in, 0);
     dup2(out[1], 1);  // only the error output stays on the terminal
     close(out[0]);
+    if (background) {
+      // The session leader stays in the foreground and waits; the program
+      // runs in a group of its own.
+      pid_t job = fork();
+      if (job == 0) {
+        setpgid(0, 0);
+        exec_in(dir, argv, env);
+      }
+      _exit(job < 0 ? 126 : wait_for(job));
+    }
     exec_in(dir, argv, env);
   }
   close(out[1]);

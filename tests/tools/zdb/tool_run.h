@@ -32,15 +32,18 @@ std::string zdb();
 std::string zasm();
 std::string zsort();
 std::string zrc();
+std::string zar();
 
 // Runs program (argv[0] first) in dir with standard input from /dev/null,
 // its outputs on pipes; env entries ("NAME=value") are added.
 Ran run(const std::string& dir, const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
 // The same, but the error output is a pseudo-terminal of 100 columns in
-// raw mode (its bytes as written); err gets everything written there.
+// raw mode (its bytes as written); err gets everything written there. With
+// background, the program runs in a process group of its own, as a job
+// sent to the background does.
 Ran run_on_terminal(const std::string& dir, const std::vector<std::string>& argv,
-                    const std::vector<std::string>& env = {});
+                    const std::vector<std::string>& env = {}, bool background = false);
 
 // What a terminal shows after the bytes: "\r" goes back to the line's
 // start, "\n" starts a new line, other bytes overwrite. Each line with its

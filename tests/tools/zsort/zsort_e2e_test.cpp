@@ -56,7 +56,6 @@ class Scratch {
   bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
   // The names in the directory, sorted.
   std::string listing() const {
-    Result r;
     std::string cmd = "ls -A '" + dir_ + "'";
     FILE* p = popen(cmd.c_str(), "r");
     std::string s;
@@ -199,21 +198,21 @@ TEST(ZsortAgainstSort, TableOfInputs) {
 
 // Random lines of up to five fields made of the pieces that matter to
 // the comparison, and up to four random keys.
-std::string random_field(std::mt19937_64& rng) {
+std::string random_field(std::mt19937_64& rng, size_t most_pieces = 2) {
   static const char* const kPieces[] = {"-0", "1.", ".5", " 3", "+5", "", "00", "1e3", "\t4", "-", "12,000.00",
                                         "999.00", "-12.5", "0.0", "a", "B", " ", "\xff", "\x01", "\r", "zz",
                                         "Smith", "smith", "9", "10", "-10", "1.50", "-.25"};
   std::string f;
-  size_t n = rng() % 3;
+  size_t n = rng() % (most_pieces + 1);
   for (size_t i = 0; i < n; ++i) f += kPieces[rng() % (sizeof kPieces / sizeof kPieces[0])];
   return f;
 }
 
-std::string random_input(std::mt19937_64& rng, size_t lines) {
+std::string random_input(std::mt19937_64& rng, size_t lines, size_t most_pieces = 2) {
   std::string s;
   for (size_t i = 0; i < lines; ++i) {
     size_t fields = rng() % 6;
-    for (size_t f = 0; f < fields; ++f) s += (f ? "^" : "") + random_field(rng);
+    for (size_t f = 0; f < fields; ++f) s += (f ? "^" : "") + random_field(rng, most_pieces);
     s += '\n';
   }
   return s;
@@ -231,6 +230,26 @@ TEST(ZsortAgainstSort, RandomInputsWithFixedSeeds) {
   for (uint64_t seed = 1; seed <= 40; ++seed) {
     std::mt19937_64 rng(seed);
     std::string input = random_input(rng, 1 + rng() % 400);
+    std::vector<Key> keys = random_keys(rng);
+    expect_same_as_sort(s, input, keys, {}, " with seed " + std::to_string(seed));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Long keys, whose codes go beyond what the records hold, and few
+// distinct pieces, so that many lines agree far into their keys.
+TEST(ZsortAgainstSort, RandomLongKeysWithFixedSeeds) {
+  Scratch s;
+  for (uint64_t seed = 201; seed <= 215; ++seed) {
+    std::mt19937_64 rng(seed);
+    std::string input = random_input(rng, 1 + rng() % 3000, 1 + rng() % 60);
+    if (seed % 2) {  // every field starts with the same 100 digits
+      std::string lead;
+      for (int i = 0; i < 10; ++i) lead += "1234567890";
+      std::string led = lead;
+      for (char c : input) led += c == '^' || c == '\n' ? std::string(1, c) + lead : std::string(1, c);
+      input = led.substr(0, led.size() - lead.size());
+    }
     std::vector<Key> keys = random_keys(rng);
     expect_same_as_sort(s, input, keys, {}, " with seed " + std::to_string(seed));
     if (HasFatalFailure()) return;
