@@ -466,7 +466,7 @@ TEST_F(ZdbKeeps, RepeatedPrimaryKeysAreAllowedNotedAndRefusedOnlyWithUnique) {
   EXPECT_EQ(out_,
             "f: note: record 4 repeats the primary key `C3' of record 3\n"
             "f: note: record 5 repeats the primary key `A1' of record 1\n"
-            "f: 5 active and 0 deleted records; 1 indexes, 3 blocks (0 free, 0 unused); 2 records repeat a primary "
+            "f: 5 active and 0 deleted records; 1 index, 3 blocks (0 free, 0 unused); 2 records repeat a primary "
             "key (allowed): no damage detected\n");
 }
 
