@@ -231,9 +231,12 @@ TEST_P(Methods, DamagedFilesAreRefusedWithoutAByteChanged) {
   std::string data = read("f");
   write("f", data + "abc");
   auto before = files();
-  EXPECT_EQ(zdb("load f in.csv"), 1);
-  EXPECT_EQ(err_, "zdb: f ends in a partial record (3 bytes after the last whole one); `zdb repair f' cuts it off\n");
-  EXPECT_EQ(files(), before);
+  for (const char* writer : {"load f in.csv", "reindex f"}) {
+    EXPECT_EQ(zdb(writer), 1) << writer;
+    EXPECT_EQ(err_, "zdb: f ends in a partial record (3 bytes after the last whole one); `zdb repair f' cuts it off\n")
+        << writer;
+    EXPECT_EQ(files(), before) << writer;
+  }
   EXPECT_EQ(zdb("check f"), 1);
   EXPECT_NE(out_.find("f: the file ends in a partial record (3 bytes after the last whole one)\n"), std::string::npos)
       << out_;
