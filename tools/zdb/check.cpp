@@ -204,7 +204,7 @@ int check_file(const std::string& name, std::string& report) {
   }
   std::string sum = name + ": " + std::to_string(active) + " active and " + std::to_string(deleted) + " deleted records";
   if (dhasindex(f) && !state.index_missing)
-    sum += "; " + std::to_string(rep.entries.size()) + " indexes, " + std::to_string(rep.blocks) + " blocks (" +
+    sum += "; " + std::to_string(rep.entries.size()) + (rep.entries.size() == 1 ? " index, " : " indexes, ") + std::to_string(rep.blocks) + " blocks (" +
            std::to_string(rep.free_blocks) + " free, " + std::to_string(rep.unreached) + " unused)";
   if (data.repeated_keys > 0)
     sum += "; " + std::to_string(data.repeated_keys) + (data.repeated_keys == 1 ? " record repeats" : " records repeat") +

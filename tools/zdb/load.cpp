@@ -16,6 +16,9 @@
 // data) is not written to. With --unique a row whose primary key is
 // already in the file, or on an earlier row, refuses the load before
 // anything is inserted.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -266,6 +269,18 @@ bool read_table_rows(std::istream& in, FileControlBlock* f, const std::string& s
   return true;
 }
 
+// Standard input can be read: open, and not the write-only stand-in the
+// program put on it when it was started closed. False with errno set.
+bool standard_input_readable() {
+  const int flags = fcntl(0, F_GETFL);
+  if (flags < 0) return false;
+  if ((flags & O_ACCMODE) == O_WRONLY) {
+    errno = EBADF;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int load_command(int argc, char** argv) {
@@ -301,6 +316,9 @@ int load_command(int argc, char** argv) {
       return 1;
     }
     input = &file_in;
+  } else if (!standard_input_readable()) {
+    complain("can't read " + source + ": " + std::strerror(errno));
+    return 1;
   }
   // The writer's lock first: nothing of the file is read before it is held.
   // SIGINT and SIGTERM from here on end a wait for it, or the load at the
