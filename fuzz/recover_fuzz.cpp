@@ -27,6 +27,7 @@
 #include "schema.h"
 
 void zdb::complain(const std::string&) {}
+int zdb::wrong_use(const char*, const std::string&) { return 2; }
 
 namespace {
 

@@ -72,7 +72,9 @@ WHILE i <= 5
 END WHILE
 CALL early
 PRINT "after"
-STOP
+IF TRUE THEN
+  STOP
+END
 PRINT "never"
 
 PROCEDURE show

@@ -137,6 +137,9 @@ const WarningCase kWarnings[] = {
      "1:6: warning: stock is declared FOR UPDATE but never changed; it stays locked while the report runs"},
     {"FILE stock FOR UPDATE\nFOR EACH stock\n  sales[1] = 0\n  UPDATE stock\nEND\n",
      "3:3: warning: INSERT and UPDATE do not write array fields: this changes `sales' only for what the report reads and prints"},
+    {"PRINT 1\nSTOP\nPRINT 2\n", "3:1: warning: this statement is never run: it follows STOP"},
+    {"PROCEDURE p\n  RETURN\n  PRINT 1\nEND\nCALL p\n", "3:3: warning: this statement is never run: it follows RETURN"},
+    {"PROCEDURE lonely\nEND\n", "1:11: warning: procedure `lonely' is never called"},
     {"FILE stock\nTOTAL t = SUM(code)\nPRINT t\n",
      "2:15: warning: `code' holds char values; summing them adds their numbers"},
 };

@@ -45,6 +45,10 @@ size_t terminal_width() {
   return ioctl(2, TIOCGWINSZ, &w) == 0 ? w.ws_col : 0;
 }
 
+// Whether this process is in the terminal's foreground: a job moved to the
+// background writes nothing there (with `stty tostop` the write would stop it).
+bool in_foreground() { return tcgetpgrp(2) == getpgrp(); }
+
 void put(const std::string& s) { (void)sys::write_bytes(2, s.data(), s.size()); }
 
 }  // namespace
@@ -92,6 +96,7 @@ void Progress::draw() {
   auto now = std::chrono::steady_clock::now();
   next_draw_ = now + kRefresh;
   if (g_active != this) return;  // a job inside this one has the line
+  if (!in_foreground()) return;
   figures_.elapsed = std::chrono::duration<double>(now - start_).count();
   size_t width = terminal_width();
   std::string line = progress_line(label_, unit_, figures_, width > 1 ? width - 1 : 0);
@@ -102,7 +107,7 @@ void Progress::draw() {
 }
 
 void Progress::erase() {
-  if (drawn_ == 0) return;
+  if (drawn_ == 0 || !in_foreground()) return;
   put("\r" + std::string(drawn_, ' ') + "\r");
   drawn_ = 0;
 }

@@ -1,8 +1,9 @@
 // progress: the progress line of a long job. While a job runs and the
 // error output is a terminal, one line there says how far it is (units
 // done, percent, rate, time left), redrawn a few times a second and erased
-// when the job ends. When the error output is not a terminal, or after
-// set_progress_quiet(true), nothing at all is written.
+// when the job ends (only while the job is in the foreground). When the
+// error output is not a terminal, or after set_progress_quiet(true),
+// nothing at all is written.
 #pragma once
 
 #include <chrono>

@@ -17,6 +17,8 @@
 // refused with one line and nothing changed. Only when every copy is
 // complete, indexed, checked and synced are the copies renamed over the
 // files. Every file stays under the writer's lock to the end.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +57,12 @@ struct Target {
   long changes = 0;
   bool indexed = false;
 };
+
+bool same_path(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return a == b;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 void remove_work(const Target& t) {
   remove_file(t.work);
@@ -268,6 +276,7 @@ int recover_command(int argc, char** argv) {
   // Every file: found in the data base directory, locked, its copy made.
   arm_stop_signals();
   std::vector<std::unique_ptr<Target>> targets;
+  std::vector<size_t> target_of;  // of each file of the plan
   for (const std::string& name : plan.files) {
     auto t = std::make_unique<Target>();
     t->name = name;
@@ -277,6 +286,12 @@ int recover_command(int argc, char** argv) {
       (void)derror();
       return refuse(targets, log_name + ": " + name + ": " + why);
     }
+    // Two logical names of one data file are one file to recover.
+    size_t same = targets.size();
+    for (size_t k = 0; k < targets.size(); ++k)
+      if (same_path(targets[k]->path, dn.path)) same = k;
+    target_of.push_back(same);
+    if (same < targets.size()) continue;
     t->path = dn.path;
     t->work = beside_name(dn.path, "recover");
     int held = t->lock.take(dn.path, name, Use::Change);
@@ -303,9 +318,9 @@ int recover_command(int argc, char** argv) {
   // any change is made, even on the copies.
   std::vector<int32_t> inserted(targets.size(), 0);
   for (const PlannedChange& c : plan.changes) {
-    Target& t = *targets[c.file];
+    Target& t = *targets[target_of[c.file]];
     // Forward, each insert may add a record at the end; back, none does.
-    if (!undo_run && c.operation == kLogOpInsert) ++inserted[c.file];
+    if (!undo_run && c.operation == kLogOpInsert) ++inserted[target_of[c.file]];
     const size_t want = static_cast<size_t>(t.f->record_length - t.f->data_offset);
     const std::string where = log_name + ": record " + std::to_string(c.index + 1) + " (" + t.name + ", record " +
                               std::to_string(c.record) + "): ";
@@ -313,7 +328,7 @@ int recover_command(int argc, char** argv) {
       return refuse(targets, where + "an image of " + std::to_string(c.data.size()) + " bytes, the file's records hold " +
                                  std::to_string(want));
     int32_t count = dnrec(t.f);
-    int32_t limit = t.f->access_method == kHashed ? count : count + inserted[c.file];
+    int32_t limit = t.f->access_method == kHashed ? count : count + inserted[target_of[c.file]];
     if (c.record < 1 || c.record > limit)
       return refuse(targets, where + "record number beyond the file (it has " + std::to_string(count) + ")");
   }
@@ -323,7 +338,7 @@ int recover_command(int argc, char** argv) {
     progress.update(static_cast<uint64_t>(done));
     if (stop_requested()) return refuse(targets, std::string(stopped_by()) + " after " + std::to_string(done) +
                                                      " of " + std::to_string(plan.changes.size()) + " changes made on the copies");
-    Target& t = *targets[c.file];
+    Target& t = *targets[target_of[c.file]];
     std::string why;
     bool ok = undo_run ? undo(t, c, why) : redo(t, c, why);
     if (!ok)

@@ -68,6 +68,8 @@ void Compiler::warnings(const Program& p) {
       break;
     }
   }
+  for (const auto& [name, label] : proc_order_)
+    if (!called_.count(name)) diag_.warning(proc_locs_[name], "procedure `" + name + "' is never called");
   for (const FileInfo& f : files_)
     if (f.update && !f.changed)
       diag_.warning(f.loc, f.name + " is declared FOR UPDATE but never changed; it stays locked while the report runs");

@@ -126,6 +126,7 @@ class Compiler {
   std::vector<std::string> strings_;
   std::vector<double> constants_;
   std::vector<int> path_strings_;            // per data file
+  std::set<std::string> called_;             // procedures some CALL names
   std::set<std::string> selected_;           // files some SELECT or FOR EACH chooses records of
   std::set<int> open_loops_;                 // files of the FOR EACH loops being compiled
   int parm_file_ = 0, var_file_ = 0;         // indexes of _parmf and _varf

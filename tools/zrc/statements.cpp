@@ -28,7 +28,13 @@ int mirrored(int c) {
 }  // namespace
 
 void Compiler::block(const Block& b) {
-  for (const auto& s : b) statement(*s);
+  for (size_t i = 0; i < b.size(); ++i) {
+    const StmtKind k = b[i]->kind;
+    if ((k == StmtKind::Return || k == StmtKind::Stop) && i + 1 < b.size())
+      diag_.warning(b[i + 1]->loc, std::string("this statement is never run: it follows ") +
+                                       (k == StmtKind::Return ? "RETURN" : "STOP"));
+    statement(*b[i]);
+  }
 }
 
 int Compiler::data_file(const Stmt& s, bool change) {
@@ -81,6 +87,7 @@ void Compiler::statement(const Stmt& s) {
         word(0);
       } else {
         ref(it->second);
+        called_.insert(s.name);
       }
       return;
     }

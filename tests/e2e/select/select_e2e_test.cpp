@@ -43,6 +43,20 @@ TEST_F(SelectE2E, EqualityOnThePrimaryKeyReadsByKeyWithoutTestingTheCondition) {
             "\t\tReading by key #0.\n");
 }
 
+TEST_F(SelectE2E, EqualityOnAnIndexedFieldReadsByThatKey) {
+  // qty = 12 fixes the whole of index 1: its equal records, untested.
+  RunResult r = run(select_report("( var qty const 12 eq )", "    .node eq k v\nk:\n    .leaf var qty\nv:\n    .leaf const 12\n", ""),
+                    {"-d"});
+  EXPECT_EQ(r.out, page(std::string(kBrown) + kAdams));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(trace_lines(r.err, {"Reading", "Push variable: 2"}),
+            "\t\tReading by key #1.\n"
+            "\t\t\tPush variable: 2 qty = 12\n"
+            "\t\tReading by key #1.\n"
+            "\t\t\tPush variable: 2 qty = 12\n"
+            "\t\tReading by key #1.\n");
+}
+
 TEST_F(SelectE2E, KeyWithAnotherFieldOfTheRecordTestsTheWholeCondition) {
   const std::string tree =
       "    .node and a b\na:\n    .node eq k v\nk:\n    .leaf var custno\nv:\n    .leaf const 3\n"

@@ -109,6 +109,17 @@ TEST_F(Progress, QuietAndPipesGetNoLine) {
   }
 }
 
+// A job in the background draws nothing on the terminal.
+TEST_F(Progress, ABackgroundJobDrawsNothing) {
+  Ran r = toolstest::run_on_terminal(dir_.dir(), {toolstest::zdb(), "load", "t", "in.csv"}, {}, true);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  Ran check = toolstest::run_on_terminal(dir_.dir(), {toolstest::zdb(), "check", "t"}, {}, true);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out.rfind("t: 300 active and 0 deleted records", 0), 0u) << check.out;
+  EXPECT_EQ(check.err, "");
+}
+
 // A message in the middle of a job is not written over the line: the
 // line is erased first, the message stands alone on the terminal.
 TEST_F(Progress, AMessageErasesTheLineFirst) {

@@ -117,7 +117,8 @@ Ran run(const std::string& dir, const std::vector<std::string>& argv, const std:
   return r;
 }
 
-Ran run_on_terminal(const std::string& dir, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+Ran run_on_terminal(const std::string& dir, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    bool background) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe");
   termios raw{};
@@ -133,6 +134,16 @@ Ran run_on_terminal(const std::string& dir, const std::vector<std::string>& argv
     dup2(in, 0);
     dup2(out[1], 1);  // only the error output stays on the terminal
     close(out[0]);
+    if (background) {
+      // The session leader stays in the foreground and waits; the program
+      // runs in a group of its own.
+      pid_t job = fork();
+      if (job == 0) {
+        setpgid(0, 0);
+        exec_in(dir, argv, env);
+      }
+      _exit(job < 0 ? 126 : wait_for(job));
+    }
     exec_in(dir, argv, env);
   }
   close(out[1]);

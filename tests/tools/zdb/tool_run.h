@@ -39,9 +39,11 @@ std::string zar();
 Ran run(const std::string& dir, const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
 // The same, but the error output is a pseudo-terminal of 100 columns in
-// raw mode (its bytes as written); err gets everything written there.
+// raw mode (its bytes as written); err gets everything written there. With
+// background, the program runs in a process group of its own, as a job
+// sent to the background does.
 Ran run_on_terminal(const std::string& dir, const std::vector<std::string>& argv,
-                    const std::vector<std::string>& env = {});
+                    const std::vector<std::string>& env = {}, bool background = false);
 
 // What a terminal shows after the bytes: "\r" goes back to the line's
 // start, "\n" starts a new line, other bytes overwrite. Each line with its

@@ -56,7 +56,6 @@ class Scratch {
   bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
   // The names in the directory, sorted.
   std::string listing() const {
-    Result r;
     std::string cmd = "ls -A '" + dir_ + "'";
     FILE* p = popen(cmd.c_str(), "r");
     std::string s;

@@ -1,0 +1,282 @@
+// bench_suite: every task of ours against its reference at 10^4, 10^5 and
+// 10^6 records (10^7 with --huge; --quick: the two smaller sizes only):
+//   load      zdb load (key and index on city)   sqlite3 .import into a table with the same indexes, one transaction
+//   reindex   zdb reindex                        sqlite3 REINDEX
+//   check     zdb check                          sqlite3 PRAGMA integrity_check
+//   full      zar full listing                   sqlite3, mawk over the CSV, cat of the listing
+//   grouped   zar subtotals per city             sqlite3 GROUP BY through the same index
+//   zsort     zsort of a work file               LC_ALL=C sort -s
+// The data come from seeded generators (make_sample, work_file), so every
+// run times the same bytes. Each contender runs once first and the outputs
+// are compared (the same lines, or the same records reported back) before
+// anything is timed; then the contenders run in turn, round after round.
+// Prints one table (medians, ratio ours/reference, growth = time per record
+// at this size over that at 10^4, peak memory) and writes it as CSV and as
+// an SVG plot of time per record against size.
+//
+//   bench_suite [--quick] [--huge] [--rounds N] [--out DIR]
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "report_programs.h"
+#include "spawn.h"
+#include "svg_plot.h"
+#include "work_file.h"
+#include "zasm.h"
+
+namespace suite {
+namespace {
+
+struct Step {
+  std::vector<std::string> argv;  // empty: nothing to do
+  std::string out = "/dev/null";
+  std::string in = "/dev/null";
+  std::string dir;  // where it runs; "" for here
+  Step() = default;
+  Step(std::vector<std::string> a, std::string o = "/dev/null", std::string i = "/dev/null", std::string d = "")
+      : argv(std::move(a)), out(std::move(o)), in(std::move(i)), dir(std::move(d)) {}
+};
+
+struct Contender {
+  std::string name;
+  Step prepare;  // run before each timed run, not timed
+  Step timed;
+};
+
+struct Task {
+  std::string name;
+  std::vector<Contender> contenders;  // ours first
+  std::function<bool()> same;         // after the first runs: did they agree?
+};
+
+struct Row {
+  std::string task, reference;
+  long records = 0;
+  double ours_ms = 0, ref_ms = 0, growth = 0;
+  long ours_kb = 0, ref_kb = 0;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Byte for byte, by cmp, so that the suite itself stays small (a child's
+// peak memory counts the parent's at its start).
+bool same_files(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  if (stat(a.c_str(), &sa) == 0 && sa.st_size > 0 && run({"cmp", "-s", a, b}).status == 0) return true;
+  std::fprintf(stderr, "bench_suite: %s and %s differ\n", a.c_str(), b.c_str());
+  return false;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+bool step(const Step& s, Run* out = nullptr) {
+  if (s.argv.empty()) return true;
+  Run r = run(s.argv, s.out, s.in, s.dir);
+  if (out) *out = r;
+  if (r.status == 0) return true;
+  std::fprintf(stderr, "bench_suite: %s failed (status %d)\n", s.argv[0].c_str(), r.status);
+  return false;
+}
+
+bool assemble_to(const char* text, const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!assemble_report(text, &bytes, &error)) {
+    std::fprintf(stderr, "bench_suite: zasm: %s\n", error.c_str());
+    return false;
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return true;
+}
+
+// The data of one size in dir: the CSV, the work file, the reports, the
+// sqlite3 import script.
+bool make_data(const std::string& dir, long n) {
+  mkdir(dir.c_str(), 0700);
+  if (!step({{MAKE_SAMPLE_PATH, "-n", std::to_string(n), "-s", "17", "-o", "random", "--no-invoices", dir}}))
+    return false;
+  if (!make_work_file(dir + "/work", n)) return false;
+  std::ofstream(dir + "/import.sql")
+      << "BEGIN;\nCREATE TABLE customers(custno INTEGER PRIMARY KEY, name TEXT, city TEXT, phone TEXT,"
+         " balance REAL, since TEXT);\nCREATE INDEX customers_city ON customers(city, custno);\n"
+         ".mode csv\n.import --skip 1 "
+      << dir << "/customers.csv customers\nCOMMIT;\n";
+  return assemble_to(kFullReport, dir + "/full.rpt") && assemble_to(kGroupedReport, dir + "/grouped.rpt");
+}
+
+std::vector<Task> tasks_for(const std::string& d) {
+  const std::string db = d + "/customers", lite = d + "/customers.sqlite";
+  auto zar = [=](const std::string& report, const std::string& out) {
+    return Step{{ZAR_PATH, "-l0", "-t0", "-b-1", "-w200", d + "/" + report}, out, "/dev/null", d};
+  };
+  auto sqlite = [=](const std::string& sql, const std::string& out) { return Step{{"sqlite3", lite, sql}, out}; };
+  std::vector<Task> t;
+  t.push_back({"load",
+               {{"zdb", {{ZDB_PATH, "create", "--replace", CUSTOMERS_SCHEMA, db}}, {{ZDB_PATH, "load", db, d + "/customers.csv"}}},
+                {"sqlite3", {{"rm", "-f", lite}}, {{"sqlite3", lite}, "/dev/null", d + "/import.sql"}}},
+               [=] {
+                 // The same records: the full listing of each file agrees.
+                 return step(zar("full.rpt", d + "/load.zar")) && step(sqlite(kFullSql, d + "/load.sqlite")) &&
+                        same_files(d + "/load.zar", d + "/load.sqlite");
+               }});
+  t.push_back({"reindex",
+               {{"zdb", {}, {{ZDB_PATH, "reindex", db}}}, {"sqlite3", {}, sqlite("REINDEX", "/dev/null")}},
+               [=] { return step(zar("full.rpt", d + "/reindex.zar")) && same_files(d + "/reindex.zar", d + "/load.zar"); }});
+  t.push_back({"check",
+               {{"zdb", {}, {{ZDB_PATH, "check", db}, d + "/check.zdb"}},
+                {"sqlite3", {}, sqlite("PRAGMA integrity_check", d + "/check.sqlite")}},
+               [=] { return slurp(d + "/check.sqlite") == "ok\n"; }});
+  t.push_back({"full",
+               {{"zar", {}, zar("full.rpt", d + "/full.zar")},
+                {"sqlite3", {}, sqlite(kFullSql, d + "/full.sqlite")},
+                {"mawk", {}, {{"mawk", "-F,", kFullAwk, d + "/customers.csv"}, d + "/full.awk"}},
+                {"cat", {}, {{"cat", d + "/full.zar"}, d + "/full.cat"}}},
+               [=] {
+                 return same_files(d + "/full.zar", d + "/full.sqlite") && same_files(d + "/full.zar", d + "/full.awk") &&
+                        same_files(d + "/full.zar", d + "/full.cat");
+               }});
+  t.push_back({"grouped",
+               {{"zar", {}, zar("grouped.rpt", d + "/grouped.zar")},
+                {"sqlite3", {}, sqlite(kGroupedSql, d + "/grouped.sqlite")}},
+               [=] { return same_files(d + "/grouped.zar", d + "/grouped.sqlite"); }});
+  t.push_back({"zsort",
+               {{"zsort", {}, {{ZSORT_PATH, "-0", "-1nr", "-o", d + "/zsort.out", d + "/work"}}},
+                {"sort -s", {}, {{"env", "LC_ALL=C", "sort", "-s", "-t^", "-k1,1", "-k2,2nr", "-o", d + "/sort.out", d + "/work"}}}},
+               [=] { return same_files(d + "/zsort.out", d + "/sort.out"); }});
+  return t;
+}
+
+// Runs a task's contenders once, compares, then in turn for the rounds;
+// one row per reference.
+bool time_task(const Task& task, long n, int rounds, std::vector<Row>* rows) {
+  std::fprintf(stderr, "bench_suite: %s, %ld records\n", task.name.c_str(), n);
+  const size_t k = task.contenders.size();
+  for (const Contender& c : task.contenders)
+    if (!step(c.prepare) || !step(c.timed)) return false;
+  if (!task.same()) {
+    std::fprintf(stderr, "bench_suite: %s at %ld records: the outputs differ; not timed\n", task.name.c_str(), n);
+    return false;
+  }
+  std::vector<std::vector<double>> ms(k);
+  std::vector<long> kb(k, 0);
+  for (int round = 0; round < rounds; ++round)
+    for (size_t i = 0; i < k; ++i) {
+      Run r;
+      if (!step(task.contenders[i].prepare) || !step(task.contenders[i].timed, &r)) return false;
+      ms[i].push_back(r.ms);
+      kb[i] = std::max(kb[i], r.max_rss_kb);
+    }
+  for (size_t i = 1; i < k; ++i)
+    rows->push_back({task.name, task.contenders[i].name, n, median(ms[0]), median(ms[i]), 0, kb[0], kb[i]});
+  return true;
+}
+
+std::string load_average() {
+  std::string s = slurp("/proc/loadavg");
+  return s.substr(0, s.find(' ', s.find(' ', s.find(' ') + 1) + 1));
+}
+
+int usage(FILE* to, int status) {
+  std::fputs("usage: bench_suite [--quick] [--huge] [--rounds N] [--out DIR]\n", to);
+  return status;
+}
+
+}  // namespace
+}  // namespace suite
+
+int main(int argc, char** argv) {
+  using namespace suite;
+  std::vector<long> sizes = {10000, 100000, 1000000};
+  int rounds = 0;
+  std::string out_dir = ".";
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--quick") sizes = {10000, 100000};
+    else if (a == "--huge") sizes.push_back(10000000);
+    else if (a == "--rounds" && i + 1 < argc) rounds = std::atoi(argv[++i]);
+    else if (a == "--out" && i + 1 < argc) out_dir = argv[++i];
+    else if (a == "--help") return usage(stdout, 0);
+    else return usage(stderr, 2);
+  }
+  if (run({"/bin/sh", "-c", "command -v sqlite3 && command -v mawk"}).status != 0) {
+    std::fprintf(stderr, "bench_suite: needs the sqlite3 and mawk programs\n");
+    return 1;
+  }
+  const char* t = std::getenv("TMPDIR");
+  std::string pattern = std::string(t && *t ? t : "/tmp") + "/zar-bench-suite-XXXXXX";
+  if (!mkdtemp(pattern.data())) return 1;
+  const std::string work = pattern;
+  const std::string load_before = load_average();
+  std::vector<Row> rows;
+  bool ok = true;
+  for (long n : sizes) {
+    const std::string d = work + "/" + std::to_string(n);
+    if (!make_data(d, n)) {
+      ok = false;
+      break;
+    }
+    const int r = rounds > 0 ? rounds : n >= 10000000 ? 1 : n >= 1000000 ? 3 : 5;
+    for (const Task& task : tasks_for(d)) ok = time_task(task, n, r, &rows) && ok;
+    if (std::getenv("KEEP") == nullptr) (void)run({"rm", "-rf", d});
+  }
+  if (std::getenv("KEEP") == nullptr) (void)run({"rm", "-rf", work});
+  // Growth: time per record against that at the smallest size.
+  std::map<std::string, double> first_per_record;
+  for (Row& row : rows) {
+    const std::string key = row.task + "/" + row.reference;
+    const double per = row.ours_ms / double(row.records);
+    if (!first_per_record.count(key)) first_per_record[key] = per;
+    row.growth = per / first_per_record[key];
+  }
+  std::printf("nproc %u, load average %s at the start, %s at the end\n", std::thread::hardware_concurrency(),
+              load_before.c_str(), load_average().c_str());
+  std::printf("%-8s %-9s %9s %11s %11s %7s %7s %9s %9s\n", "task", "reference", "records", "ours ms", "ref ms",
+              "ratio", "growth", "ours MB", "ref MB");
+  std::ofstream csv(out_dir + "/bench.csv");
+  csv << "task,reference,records,ours_ms,reference_ms,ratio,growth,ours_peak_kb,reference_peak_kb\n";
+  for (const Row& r : rows) {
+    std::printf("%-8s %-9s %9ld %11.1f %11.1f %7.2f %7.2f %9.1f %9.1f\n", r.task.c_str(), r.reference.c_str(),
+                r.records, r.ours_ms, r.ref_ms, r.ours_ms / r.ref_ms, r.growth, r.ours_kb / 1024.0,
+                r.ref_kb / 1024.0);
+    csv << r.task << ',' << r.reference << ',' << r.records << ',' << r.ours_ms << ',' << r.ref_ms << ','
+        << r.ours_ms / r.ref_ms << ',' << r.growth << ',' << r.ours_kb << ',' << r.ref_kb << '\n';
+  }
+  // The plot: microseconds per record, ours solid, references dashed.
+  std::vector<Series> series;
+  std::map<std::string, int> group;
+  for (const Row& r : rows) {
+    if (!group.count(r.task)) group[r.task] = int(group.size());
+    auto add = [&](const std::string& name, bool dashed, double ms) {
+      for (Series& s : series)
+        if (s.name == name) {
+          s.points.push_back({double(r.records), 1000.0 * ms / double(r.records)});
+          return;
+        }
+      series.push_back({name, group[r.task], dashed, {{double(r.records), 1000.0 * ms / double(r.records)}}});
+    };
+    add(r.task + ": ours", false, r.ours_ms);
+    add(r.task + ": " + r.reference, true, r.ref_ms);
+  }
+  std::ofstream(out_dir + "/bench.svg") << svg_plot("Time per record, ours (solid) and reference (dashed)",
+                                                   "records", "microseconds per record", series);
+  std::fprintf(stderr, "bench_suite: wrote %s/bench.csv and %s/bench.svg\n", out_dir.c_str(), out_dir.c_str());
+  return ok ? 0 : 1;
+}
