@@ -14,6 +14,7 @@
 // Should an undo itself fail (the disk refusing every write), what remains
 // is index entries for a record that is not active, which `zdb check`
 // reports and `zdb reindex` repairs; a record is never lost.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -42,6 +43,13 @@ bool zero_control(FileControlBlock* f) {
 int32_t choose_sequential(FileControlBlock* f, std::vector<uint8_t>* old_control) {
   int32_t n = dnrec(f);
   if (n < 0) return -1;
+  // The count stops short of the largest record number: a file that holds
+  // that many records has no number left for one at its end (taking the
+  // count as it is would write the record inside the file).
+  if (n >= INT32_MAX - 1) {
+    dseterr(derr::kFileFull);
+    return -1;
+  }
   n += 1;
   f->current_record = n;
   // Without room for a link at the data offset no chain can be kept.

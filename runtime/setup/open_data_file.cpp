@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "runtime.h"
 #include "setup/file_still_named.h"
+#include "setup/partial_record.h"
 #include "setup/setup_data_files.h"
 #include "sys/tempfile.h"
 
@@ -53,6 +54,15 @@ int open_data_file(Runtime& rt, int file) {
     // compact that finished in between) leaves the lock on the old file.
     if (!file_still_named(f.library_file)) {
       warning("file %s was replaced while it was being opened; try again\n", f.path);
+      warning("unable to lock file %s for modifications", f.path);
+      return 1;
+    }
+    // Looked at under the lock, so that no other writer is half-way
+    // through an append.
+    if (const int64_t piece = partial_record_bytes(f.library_file); piece > 0) {
+      const char* path = f.library_file->name.c_str();
+      warning("%s ends in a partial record (%lld bytes after the last whole one); `zdb repair %s' cuts it off\n", path,
+              static_cast<long long>(piece), path);
       warning("unable to lock file %s for modifications", f.path);
       return 1;
     }

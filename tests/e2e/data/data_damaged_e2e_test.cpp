@@ -3,7 +3,7 @@
 // records, a record too large to lay out, and a report whose fields were
 // declared with other types than the dictionary now gives. Each gives a
 // clear message or the status flags, never a crash, and leaves no
-// temporary file.
+// temporary file; a file cut inside a record is not opened for change.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,6 +114,35 @@ TEST(DataDamaged, SelectedRecordInThePieceOfACutRecordEndsTheReading) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, page(c[1], 20));
+    EXPECT_EQ(temp_files(box), std::vector<std::string>{});
+  }
+}
+
+// A report that changes a file cut inside a record would add its records
+// over the piece, out of step with the index: it is refused at set-up, and
+// the file is left as it was for `zdb repair'.
+TEST(DataDamaged, FileCutInsideARecordIsNotOpenedForChange) {
+  const std::string schemas[] = {sequential_schema(), indexed_schema()};
+  for (const std::string& schema : schemas) {
+    SCOPED_TRACE(schema);
+    ZarSandbox box;
+    box.make_data_file("cust", schema, kCustomers);
+    const size_t whole = box.read_text("cust").size();
+    const size_t record = whole / 6;
+    ASSERT_EQ(whole % 6, 0u);
+    ASSERT_EQ(box.run_shell("s=$(stat -c %s cust); truncate -s $((s * 7 / 12)) cust").status, 0);
+    const std::string cut = box.read_text("cust");
+    const std::string index = schema == indexed_schema() ? box.read_text("cust.i") : "";
+    ASSERT_NE(cut.size() % record, 0u);
+    box.assemble("r.rpt", listing_report_changing());
+    RunResult r = box.run({"-t1", "-l20", "-b20", "r.rpt"});
+    EXPECT_EQ(r.err, "zar: cust ends in a partial record (" + std::to_string(cut.size() % record) +
+                         " bytes after the last whole one); `zdb repair cust' cuts it off\n"
+                         "zar: unable to lock file cust for modifications");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(box.read_text("cust"), cut);
+    if (!index.empty()) EXPECT_EQ(box.read_text("cust.i"), index);
     EXPECT_EQ(temp_files(box), std::vector<std::string>{});
   }
 }
