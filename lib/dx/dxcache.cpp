@@ -55,6 +55,9 @@ struct PageCache::Impl {
   // The second-chance bits of the clock, one byte per slot, apart from the
   // slots so that a hit touches a small, dense array.
   std::vector<uint8_t> refs;
+  // A word per slot for the cache's user (see peek_marked), 0 whenever the
+  // page is loaded or its bytes change.
+  std::vector<uint64_t> marks;
   std::vector<uint32_t> free_slots;  // slots below slots.size() that hold nothing
   // The page bytes: one region reserved for max_pages at once (the system
   // gives memory only as pages are touched), so it never moves, asked for
@@ -100,6 +103,7 @@ struct PageCache::Impl {
     }
     slots.reserve(max_pages);
     refs.reserve(max_pages);
+    marks.reserve(max_pages);
   }
   ~Impl() {
     if (fallback.empty() && data != nullptr) ::munmap(data, data_bytes);
@@ -137,12 +141,14 @@ struct PageCache::Impl {
     if (h.head != kNone) slots[h.head].prev = slot;
     h.head = slot;
     refs[slot] = 0;
+    marks[slot] = 0;
     return s;
   }
 
   // Sets the bytes of a held page that exist, and its map entry's kWhole.
   void set_valid(Slot& s, uint32_t slot, int valid) {
     s.valid = valid;
+    marks[slot] = 0;
     Handle& h = handle_of(s.fd);
     if (static_cast<size_t>(s.page) < h.map.size())
       h.map[static_cast<size_t>(s.page)] = (slot + 1) | (valid == page_size ? kWhole : 0);
@@ -202,6 +208,7 @@ struct PageCache::Impl {
     if (slots.size() < max_pages) {
       slots.emplace_back();
       refs.push_back(0);
+      marks.push_back(0);
       return static_cast<uint32_t>(slots.size() - 1);
     }
     for (;;) {
@@ -355,6 +362,7 @@ struct PageCache::Impl {
     memo_fd = -1;
     slots.clear();
     refs.clear();
+    marks.clear();
     free_slots.clear();
     hand = 0;
     dirty = 0;
@@ -397,6 +405,18 @@ const uint8_t* PageCache::peek(int fd, int64_t offset, size_t n) {
   return p + in;
 }
 
+const uint8_t* PageCache::peek_marked(int fd, int64_t offset, size_t n, uint64_t** mark) {
+  const int ps = impl_->page_size;
+  int in = static_cast<int>(offset % ps);
+  if (!g_enabled || in + n > static_cast<size_t>(ps) || offset / ps >= Impl::kMaxMapped) return nullptr;
+  int valid = 0;
+  uint32_t slot = 0;
+  uint8_t* p = impl_->page(fd, offset / ps, &valid, &slot);
+  if (p == nullptr || static_cast<size_t>(valid) < in + n) return nullptr;
+  *mark = &impl_->marks[slot];
+  return p + in;
+}
+
 uint8_t* PageCache::modify(int fd, int64_t offset) {
   const int ps = impl_->page_size;
   if (!g_enabled || !impl_->write_back || offset % ps != 0 || offset / ps >= Impl::kMaxMapped) return nullptr;
@@ -404,6 +424,7 @@ uint8_t* PageCache::modify(int fd, int64_t offset) {
   Impl::Slot* s = impl_->find(fd, offset / ps, &slot);
   if (s == nullptr || s->valid != ps) return nullptr;
   impl_->refs[slot] = 1;
+  impl_->marks[slot] = 0;
   if (!s->dirty) {
     s->dirty = true;
     ++impl_->dirty;
