@@ -49,6 +49,15 @@ bool release_data_file(FileSymbol& f) {
   return ok;
 }
 
+void remove_temporary_files(Runtime& rt) {
+  for (int i = 0; i < rt.image.file_count; ++i) {
+    FileSymbol& f = rt.image.files[i];
+    if (f.name[0] == '_' || f.temp_name[0] == '\0') continue;
+    unlink(f.temp_name);  // failure ignored
+    f.temp_name[0] = '\0';
+  }
+}
+
 }  // namespace
 
 void set_cleanup_runtime(Runtime* rt) { cleanup_runtime = rt; }
@@ -70,17 +79,29 @@ bool clean_up(Runtime& rt) {
 }
 
 bool clean_up_registered() {
-  if (cleanup_runtime) {
-    Runtime* rt = cleanup_runtime;
-    cleanup_runtime = nullptr;  // a fatal error inside the clean-up ends here
-    return clean_up(*rt);
+  static bool in_pass = false;
+  Runtime* rt = cleanup_runtime;
+  if (rt == nullptr) return true;
+  if (in_pass) {
+    // A fatal error inside the clean-up (memory running out while a close
+    // writes out the library's caches) ends it here, with what needs
+    // neither memory nor the library: the temporary files go.
+    remove_temporary_files(*rt);
+    in_pass = false;
+    cleanup_runtime = nullptr;
+    return true;
   }
-  return true;
+  in_pass = true;
+  const bool ok = clean_up(*rt);
+  in_pass = false;
+  cleanup_runtime = nullptr;
+  return ok;
 }
 
 void clean_up_and_exit(int status) {
   // Changes that could not be written out make a failed run.
   if (!clean_up_registered()) status = 1;
+  fatal_ended();
   if (exit_hook != nullptr) exit_hook(status);
   std::exit(status);
 }

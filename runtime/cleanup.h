@@ -14,7 +14,8 @@ void set_cleanup_runtime(Runtime* rt);
 // library's caches could not be written (its message has been printed).
 bool clean_up(Runtime& rt);
 
-// Clean up the registered run once (later calls do nothing).
+// Clean up the registered run once (later calls do nothing). A fatal error
+// inside that clean-up ends it, deleting the temporary files that are left.
 bool clean_up_registered();
 
 // Clean up the registered run, flush the output and end the process; a

@@ -14,11 +14,23 @@ void vwarning(const char* format, va_list args) {
   std::vfprintf(stderr, format, args);
 }
 
+namespace {
+// Set from a fatal error's message to the end of its clean-up.
+bool g_fatal_under_way = false;
+}  // namespace
+
 void vfatal(const char* format, va_list args) {
-  vwarning(format, args);
-  std::fputc('\n', stderr);
+  // A second fatal error, met by the clean-up of the first (memory running
+  // out while the files close), adds nothing to the first one's message.
+  if (!g_fatal_under_way) {
+    vwarning(format, args);
+    std::fputc('\n', stderr);
+  }
+  g_fatal_under_way = true;
   clean_up_and_exit(1);
 }
+
+void fatal_ended() { g_fatal_under_way = false; }
 
 void vtrace_text(const char* format, va_list args) { std::vfprintf(stderr, format, args); }
 

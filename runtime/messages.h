@@ -15,6 +15,9 @@ void trace(const Runtime& rt, const char* format, ...) __attribute__((format(pri
 // The same printers over an argument list, for printers of other layers.
 void vwarning(const char* format, va_list args);
 [[noreturn]] void vfatal(const char* format, va_list args);
+// The clean-up of a fatal error is done (an in-process run may go on to
+// another report, whose first fatal error prints its message again).
+void fatal_ended();
 // The trace text alone, for callers that have checked the Trace setting.
 void vtrace_text(const char* format, va_list args);
 

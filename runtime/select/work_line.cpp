@@ -106,16 +106,19 @@ void append_work_line(const ReportImage& image, int file, const SortKeyList& key
   for (int i = 0; i < keys.count; ++i) {
     const SortKey& key = keys.key[i];
     VarSymbol& var = image.vars[key.var];
-    if (var.other_value == nullptr) continue;  // a parameter has no record value
-    bool written;
-    if (key.subscript != nullptr) {
-      Value element{};
-      array_fetch(var, *key.subscript, element, false);
-      written = append_key_text(element, var.esize, false, line);
-    } else {
-      written = append_key_text(*var.other_value, var.esize, var.file == file, line);
+    // A key without a value (a parameter has no record value; a value of
+    // no type has no text) still takes its field, empty, so that every
+    // later key stays in the field the sort command reads it from.
+    if (var.other_value != nullptr) {
+      if (key.subscript != nullptr) {
+        Value element{};
+        array_fetch(var, *key.subscript, element, false);
+        (void)append_key_text(element, var.esize, false, line);
+      } else {
+        (void)append_key_text(*var.other_value, var.esize, var.file == file, line);
+      }
     }
-    if (written) line.push_back('^');
+    line.push_back('^');
   }
   line.push_back('^');
   char buf[16];

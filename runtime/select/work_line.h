@@ -16,7 +16,8 @@
 //   real      the number in plain form: sign, digits, decimal point
 //   money     the amount in plain form (no currency sign or separators)
 //   boolean   the first character of the country's yes or no word
-//   no value  nothing, not even the "^"
+//   no value  an empty field: nothing before its "^" (a parameter key,
+//             which has no record value, too)
 // A line end, carriage return or "^" inside a key text is written as a
 // blank, so each key stays in its own field and each record on one line.
 #pragma once

@@ -11,6 +11,7 @@
 #include "guarded_alloc.h"
 #include "messages.h"
 #include "runtime.h"
+#include "setup/file_still_named.h"
 #include "setup/setup_data_files.h"
 #include "sys/tempfile.h"
 
@@ -48,6 +49,13 @@ int open_data_file(Runtime& rt, int file) {
       return 1;
     }
     f.flags |= kFileLocked;
+    // A file renamed over this one between the open and the lock (a
+    // compact that finished in between) leaves the lock on the old file.
+    if (!file_still_named(f.library_file)) {
+      warning("file %s was replaced while it was being opened; try again\n", f.path);
+      warning("unable to lock file %s for modifications", f.path);
+      return 1;
+    }
   }
   f.selection_output = nullptr;
   f.selection_input = nullptr;

@@ -4,7 +4,8 @@
 // the problems of a report are listed in one run.
 //
 //   open_data_file:   dlopen ("u" when the report changes the file), the
-//                     whole-file lock for such a file, the selection input
+//                     whole-file lock for such a file (refused when another
+//                     file was renamed over it before the lock), the selection input
 //                     (standard input for the -s file), the temporary file;
 //   setup_field_list: binds the fields to the dictionary, lays them out at
 //                     aligned offsets in two record buffers and sets the

@@ -112,6 +112,8 @@ TEST(ClosedHandles, OutputForAClosedHandleIsAWriteErrorAndNoFileChanges) {
       {"check, input and output closed", zdb(), {"check", "db"}, kIn | kOut, 1,
        "zdb: write error on standard output\n"},
       {"describe, output closed", zdb(), {"describe", "db"}, kOut, 1, "zdb: write error on standard output\n"},
+      {"load from standard input, input closed", zdb(), {"load", "db", "-"}, kIn, 1,
+       "zdb: can't read standard input: Bad file descriptor\n"},
       {"zar, output closed", built("runtime/zar"), {"r.rpt"}, kOut, 1,
        "zar: can't write the report output: Bad file descriptor\n"},
       {"zar, all three closed", built("runtime/zar"), {"r.rpt"}, kIn | kOut | kErr, 1, ""},

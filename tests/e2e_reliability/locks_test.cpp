@@ -146,6 +146,34 @@ TEST(Locks, WaitWaitsUntilTheHolderLetsGo) {
   EXPECT_NE(check.out.find("70 active"), std::string::npos) << check.out;
 }
 
+// A writer waiting for the lock while the holder puts a new file in the
+// place of the old one (as compact renames its rewritten file over it)
+// writes into the new file, and only once the new file's holder lets go:
+// the lock it gets on the old, unlinked file is let go and taken again.
+TEST(Locks, AWaitingWriterFollowsAFileRenamedOverTheOneItWaitedFor) {
+  ScratchDir dir;
+  prepare(dir);
+  Holder old_file(dir.file("db"), true);
+  ASSERT_TRUE(old_file.ok());
+  reliability::Started s = reliability::start(dir, zdb(), {"load", "--wait", "db", "more.csv"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::filesystem::copy_file(dir.file("db"), dir.file("db.new"));
+  Holder new_file(dir.file("db.new"), true);
+  ASSERT_TRUE(new_file.ok());
+  std::filesystem::rename(dir.file("db.new"), dir.file("db"));
+  old_file.release();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int st = 0;
+  ASSERT_EQ(waitpid(s.pid, &st, WNOHANG), 0) << "the load went on while the new file was held";
+  new_file.release();
+  Result r = reliability::finish(dir, s);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "zdb: db: waiting: another process is changing it\n");
+  Result check = reliability::run(dir, zdb(), {"check", "db"});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("70 active"), std::string::npos) << check.out;
+}
+
 TEST(Locks, SignalWhileWaitingEndsTheWaitAndChangesNothing) {
   ScratchDir dir;
   prepare(dir);

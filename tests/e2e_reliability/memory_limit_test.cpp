@@ -110,11 +110,15 @@ std::string customers_csv(int n) {
 constexpr char kSchema[] =
     "file customers\naccess indexed\nfield id long\nfield name char 20\nfield city char 12\nkey id\nindex city\n";
 
-TEST_F(MemoryLimit, ZdbLoadRunsOutWithOneLineAndChangesNothing) {
+// The load holds the same memory at any size (its rows wait in a spool
+// file, not in memory): it finishes in a few megabytes, and where it runs
+// out it says so in one line and changes nothing.
+TEST_F(MemoryLimit, ZdbLoadFinishesInLittleMemoryOrRunsOutWithOneLineAndChangesNothing) {
   const std::string zdb = built("tools/zdb/zdb");
   dir_.write("c.schema", kSchema);
   dir_.write("small.csv", customers_csv(3));
-  dir_.write("big.csv", customers_csv(50000));  // read whole before the first insert
+  dir_.write("big.csv", customers_csv(50000));
+  long first_success_mb = 0;
   ASSERT_EQ(reliability::run(dir_, zdb, {"create", "c.schema"}).status, 0);
   ASSERT_EQ(reliability::run(dir_, zdb, {"load", "customers", "small.csv"}).status, 0);
   const Result before = reliability::run(dir_, zdb, {"dump", "customers"});
@@ -129,7 +133,7 @@ TEST_F(MemoryLimit, ZdbLoadRunsOutWithOneLineAndChangesNothing) {
     Result check = reliability::run(dir_, zdb, {"check", "customers"});
     EXPECT_EQ(check.status, 0) << mb << " MB: " << check.out;
     if (r.status == 0) {
-      ++succeeded_;
+      if (++succeeded_ == 1) first_success_mb = mb;
       EXPECT_EQ(r.err, "");
       EXPECT_NE(check.out.find("50003 active"), std::string::npos) << mb << " MB: " << check.out;
       continue;
@@ -142,8 +146,8 @@ TEST_F(MemoryLimit, ZdbLoadRunsOutWithOneLineAndChangesNothing) {
     EXPECT_TRUE(dir_.read("customers.i") == index) << mb << " MB: the index file changed";
     EXPECT_EQ(reliability::run(dir_, zdb, {"dump", "customers"}).out, before.out);
   }
-  EXPECT_GT(ran_out_, 0) << "no limit made the load run out";
   EXPECT_GT(succeeded_, 0) << "no limit let the load finish";
+  EXPECT_LE(first_success_mb, 16) << "the load needs more memory than its caches' first pages";
 }
 
 TEST_F(MemoryLimit, ZdbDumpAndCheckEitherFinishOrRunOutWithOneLine) {

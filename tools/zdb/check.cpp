@@ -11,7 +11,6 @@
 // index file is not made anew.
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "err/derror.h"
 #include "file_state.h"
 #include "progress.h"
+#include "repeated_keys.h"
 
 namespace zdb {
 namespace {
@@ -84,7 +84,8 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted,
   bool reuse = (f->flags & kFlagReuse) != 0;
   bool keyed = f->highest_index >= 0 && !f->key_lists.empty() && !f->key_lists[0].empty();
   std::vector<uint8_t> status(static_cast<size_t>(count > 0 ? count : 0) + 1, 0);
-  std::map<std::string, int32_t> first_with_key;
+  RepeatedKeys repeats(f, count, kShown);
+  repeats.start(0);
   std::vector<std::pair<int32_t, std::string>> keys;  // hashed files: record, key
   tools::Progress progress(label, "records", count > 0 ? static_cast<uint64_t>(count) : 0);
   for (int32_t r = 1; r <= count; ++r) {
@@ -99,13 +100,7 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted,
       ++*active;
       if (!keyed) continue;
       std::string k = key_bytes(f);
-      auto [at, added] = first_with_key.emplace(k, r);
-      if (!added) {
-        ++out.repeated_keys;
-        if (out.notes.size() < kShown)
-          out.notes.push_back("note: record " + std::to_string(r) + " repeats the primary key `" + record_key_text(f, f->record_buffer.data()) +
-                              "' of record " + std::to_string(at->second));
-      }
+      repeats.see(r, k);
       if (f->access_method == kHashed) keys.emplace_back(r, std::move(k));
     } else if (s == kStatusDeleted) {
       ++*deleted;
@@ -114,6 +109,25 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted,
       std::snprintf(b, sizeof b, "record %ld: status byte 0x%02x is none of a, d and 0", long(r), s);
       out.problem(b);
     }
+  }
+  for (int pass = 1; keyed && pass < repeats.passes(); ++pass) {
+    repeats.start(pass);
+    for (int32_t r = 1; r <= count; ++r) {
+      if (dread(f, r) == 0) {
+        (void)derror();
+        continue;
+      }
+      if (f->record_buffer[0] == kStatusActive) repeats.see(r, primary_key_bytes(f));
+    }
+  }
+  out.repeated_keys = repeats.count;
+  for (const auto& [r, earlier] : repeats.kept_in_order()) {
+    if (dread(f, r) == 0) {
+      (void)derror();
+      continue;
+    }
+    out.notes.push_back("note: record " + std::to_string(r) + " repeats the primary key `" +
+                        record_key_text(f, f->record_buffer.data()) + "' of record " + std::to_string(earlier));
   }
   if (f->access_method == kHashed && f->record_count > 0)
     for (const auto& [r, k] : keys) {
@@ -190,7 +204,7 @@ int check_file(const std::string& name, std::string& report) {
   }
   std::string sum = name + ": " + std::to_string(active) + " active and " + std::to_string(deleted) + " deleted records";
   if (dhasindex(f) && !state.index_missing)
-    sum += "; " + std::to_string(rep.entries.size()) + " indexes, " + std::to_string(rep.blocks) + " blocks (" +
+    sum += "; " + std::to_string(rep.entries.size()) + (rep.entries.size() == 1 ? " index, " : " indexes, ") + std::to_string(rep.blocks) + " blocks (" +
            std::to_string(rep.free_blocks) + " free, " + std::to_string(rep.unreached) + " unused)";
   if (data.repeated_keys > 0)
     sum += "; " + std::to_string(data.repeated_keys) + (data.repeated_keys == 1 ? " record repeats" : " records repeat") +

@@ -5,14 +5,28 @@
 
 namespace zdb {
 
+// The characters come straight from the stream's buffer, as in.get() and
+// in.peek() would give them (with the same end-of-file state), without
+// their checks for every character.
 bool read_csv_record(std::istream& in, std::vector<std::string>& fields, std::string& error, long* lines) {
   fields.clear();
-  int c = in.get();
+  std::streambuf* buf = in.rdbuf();
+  auto get = [&]() -> int {
+    int c = in.good() && buf != nullptr ? buf->sbumpc() : EOF;
+    if (c == EOF) in.setstate(std::ios::eofbit | std::ios::failbit);
+    return c;
+  };
+  auto peek = [&]() -> int {
+    int c = in.good() && buf != nullptr ? buf->sgetc() : EOF;
+    if (c == EOF) in.setstate(std::ios::eofbit);
+    return c;
+  };
+  int c = get();
   if (c == EOF) return false;
   std::string cur;
   bool quoted = false;
   bool any = false;  // anything but the line end
-  for (;; c = in.get()) {
+  for (;; c = get()) {
     if (c == EOF) {
       if (quoted) {
         error = "a quoted field does not end";
@@ -27,9 +41,9 @@ bool read_csv_record(std::istream& in, std::vector<std::string>& fields, std::st
     if (c == '\n' && lines != nullptr) ++*lines;
     if (quoted) {
       if (c == '"') {
-        if (in.peek() == '"') {
+        if (peek() == '"') {
           cur += '"';
-          in.get();
+          (void)get();
         } else {
           quoted = false;
         }

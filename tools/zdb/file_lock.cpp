@@ -68,49 +68,53 @@ bool lock_wait() { return g_wait; }
 
 int FileLockHold::take(const std::string& path, const std::string& shown, Use use) {
   drop();
-  int fd = sys::file_open(path.c_str(), use == Use::Change ? O_RDWR : O_RDONLY);
-  if (fd < 0) return -1;
-  if (Held* h = held_entry(fd); h != nullptr && (use == Use::Read || h->use == Use::Change)) {
-    fd_ = fd;
-    nested_ = true;
-    return 1;
-  }
   const sys::FileLock kind = use == Use::Change ? sys::FileLock::Write : sys::FileLock::Read;
   bool said_waiting = false;
-  while (sys::file_lock(fd, kind) != 0) {
-    const int e = errno;
-    if (e != EAGAIN && e != EACCES) {
-      complain(shown + ": can't lock it [" + std::strerror(e) + "]");
+  for (;;) {
+    int fd = sys::file_open(path.c_str(), use == Use::Change ? O_RDWR : O_RDONLY);
+    if (fd < 0) return -1;
+    if (Held* h = held_entry(fd); h != nullptr && (use == Use::Read || h->use == Use::Change)) {
+      fd_ = fd;
+      nested_ = true;
+      return 1;
+    }
+    while (sys::file_lock(fd, kind) != 0) {
+      const int e = errno;
+      if (e != EAGAIN && e != EACCES) {
+        complain(shown + ": can't lock it [" + std::strerror(e) + "]");
+        sys::file_close(fd);
+        return 0;
+      }
+      const std::string who = holder_text(sys::file_lock_conflict(fd, kind));
+      if (!g_wait) {
+        complain(shown + ": locked: " + who + " (--wait waits until it is done)");
+        sys::file_close(fd);
+        return 0;
+      }
+      if (!said_waiting) {
+        complain(shown + ": waiting: " + who);
+        said_waiting = true;
+      }
+      if (stop_requested()) {
+        complain(shown + ": " + stopped_by() + " while waiting for the lock; nothing changed");
+        sys::file_close(fd);
+        return 0;
+      }
+      pause_a_little();
+    }
+    // A writer that held the file may have put a new file in its place (a
+    // compact): the lock must be on the file the path names now, so a lock
+    // on the old, unlinked file is let go and the new one opened and
+    // locked in turn (still waiting, without saying so again).
+    struct stat now {}, st {};
+    if (stat(path.c_str(), &now) == 0 && fstat(fd, &st) == 0 && (now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
       sys::file_close(fd);
-      return 0;
+      continue;
     }
-    const std::string who = holder_text(sys::file_lock_conflict(fd, kind));
-    if (!g_wait) {
-      complain(shown + ": locked: " + who + " (--wait waits until it is done)");
-      sys::file_close(fd);
-      return 0;
-    }
-    if (!said_waiting) {
-      complain(shown + ": waiting: " + who);
-      said_waiting = true;
-    }
-    if (stop_requested()) {
-      complain(shown + ": " + stopped_by() + " while waiting for the lock; nothing changed");
-      sys::file_close(fd);
-      return 0;
-    }
-    pause_a_little();
+    fd_ = fd;
+    remember(fd, use);
+    return 1;
   }
-  // A writer that held the file may have put a new file in its place (a
-  // compact): the lock must be on the file the path names now.
-  struct stat now {}, st {};
-  if (stat(path.c_str(), &now) == 0 && fstat(fd, &st) == 0 && (now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
-    sys::file_close(fd);
-    return take(path, shown, use);
-  }
-  fd_ = fd;
-  remember(fd, use);
-  return 1;
 }
 
 void FileLockHold::drop() {

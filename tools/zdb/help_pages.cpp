@@ -90,6 +90,10 @@ const Page kPages[] = {
     {"log",
      "Lists every record of the transaction log FILE, one line each; status 1\n"
      "when the log is damaged.\n"},
+    {"help",
+     "Prints the page of COMMAND: its usage line and what it does; without\n"
+     "COMMAND, the list of commands and the options they share (as zdb --help\n"
+     "does).\n"},
 };
 
 }  // namespace

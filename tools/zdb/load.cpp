@@ -7,13 +7,18 @@
 // twice, or two names that share bytes of the record (a sub-field and its
 // field), are refused. Each JSON line is one object that gives every field
 // dump writes, each once, and no other. Every line is read and converted
-// first, so a bad value refuses the whole load and changes nothing; an
+// first (into an unnamed spool file beside the data file, so the memory
+// held does not grow with the input), so a bad value refuses the whole load
+// and changes nothing; an
 // insert that then fails stops the load after the records already
 // inserted, and says how many. A file that is damaged (a partial last
 // record, a missing index file, an index that does not agree with the
 // data) is not written to. With --unique a row whose primary key is
 // already in the file, or on an earlier row, refuses the load before
 // anything is inserted.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -30,16 +35,19 @@
 #include "json.h"
 #include "progress_input.h"
 #include "record_json.h"
+#include "row_spool.h"
 #include "table.h"
 #include "stop.h"
 
 namespace zdb {
 namespace {
 
-struct Row {
-  long line;
-  std::vector<uint8_t> buffer;
-};
+// The directory part of a path, "." when it has none.
+std::string directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 // The bytes of the record's primary key, read from a whole record.
 std::string key_bytes(const FileControlBlock* f, const uint8_t* record) {
@@ -61,7 +69,7 @@ std::vector<uint8_t> as_record(const FileControlBlock* f, const std::vector<uint
 
 // Refuses a row whose key is in the file or on an earlier row. True when
 // every key is new.
-bool keys_are_new(FileControlBlock* f, const std::string& csv, const std::vector<Row>& rows) {
+bool keys_are_new(FileControlBlock* f, const std::string& csv, RowSpool& rows) {
   std::map<std::string, long> seen;  // key bytes -> line, 0 for the file
   int32_t count = dnrec(f);
   for (int32_t r = 1; r <= count; ++r) {
@@ -71,7 +79,9 @@ bool keys_are_new(FileControlBlock* f, const std::string& csv, const std::vector
     }
     if (f->record_buffer[0] == kStatusActive) seen.emplace(key_bytes(f, f->record_buffer.data()), 0);
   }
-  for (const Row& row : rows) {
+  Row row;
+  if (!rows.rewind()) return true;  // the caller tells the spool's failure
+  while (rows.next(&row)) {
     std::vector<uint8_t> rec = as_record(f, row.buffer);
     auto [at, added] = seen.emplace(key_bytes(f, rec.data()), row.line);
     if (added) continue;
@@ -106,7 +116,7 @@ bool header_is_sound(const FileControlBlock* f, const std::string& csv, const st
 
 // Reads JSON Lines into rows, laid out by the field list of dump's names.
 bool read_json_rows(std::istream& in, FileControlBlock* f, const std::string& source,
-                    const std::vector<DumpField>& fields, int32_t size, std::vector<Row>& rows) {
+                    const std::vector<DumpField>& fields, int32_t size, RowSpool& rows) {
   const std::vector<FieldMap>& map = *f->field_list;
   std::vector<size_t> first_map(fields.size());
   for (size_t k = 0, m = 0; k < fields.size(); m += static_cast<size_t>(fields[k].elements), ++k) first_map[k] = m;
@@ -162,7 +172,7 @@ bool read_json_rows(std::istream& in, FileControlBlock* f, const std::string& so
 }
 
 // Reads a CSV file into rows: its header sets the field list.
-bool read_csv_rows(std::istream& in, FileControlBlock* f, const std::string& source, std::vector<Row>& rows) {
+bool read_csv_rows(std::istream& in, FileControlBlock* f, const std::string& source, RowSpool& rows) {
   // A byte-order mark before the header is no part of it.
   if (in.peek() == 0xEF) {
     char bom[3] = {};
@@ -223,7 +233,7 @@ bool read_csv_rows(std::istream& in, FileControlBlock* f, const std::string& sou
 
 // Reads a table as dump --format table writes it: its header sets the
 // field list.
-bool read_table_rows(std::istream& in, FileControlBlock* f, const std::string& source, std::vector<Row>& rows) {
+bool read_table_rows(std::istream& in, FileControlBlock* f, const std::string& source, RowSpool& rows) {
   TableReader table(in);
   std::vector<std::string> header, row;
   std::string error;
@@ -254,6 +264,18 @@ bool read_table_rows(std::istream& in, FileControlBlock* f, const std::string& s
   }
   if (!error.empty()) {
     complain(source + ": line " + std::to_string(table.line()) + ": " + error);
+    return false;
+  }
+  return true;
+}
+
+// Standard input can be read: open, and not the write-only stand-in the
+// program put on it when it was started closed. False with errno set.
+bool standard_input_readable() {
+  const int flags = fcntl(0, F_GETFL);
+  if (flags < 0) return false;
+  if ((flags & O_ACCMODE) == O_WRONLY) {
+    errno = EBADF;
     return false;
   }
   return true;
@@ -294,6 +316,9 @@ int load_command(int argc, char** argv) {
       return 1;
     }
     input = &file_in;
+  } else if (!standard_input_readable()) {
+    complain("can't read " + source + ": " + std::strerror(errno));
+    return 1;
   }
   // The writer's lock first: nothing of the file is read before it is held.
   // SIGINT and SIGTERM from here on end a wait for it, or the load at the
@@ -314,7 +339,7 @@ int load_command(int argc, char** argv) {
     complain(name + " has no primary key for --unique to compare");
     return 1;
   }
-  std::vector<Row> records;
+  RowSpool records(directory_of(f->name));
   ProgressInput reading("load " + name, args[1], *input);
   if (format == "json") {
     const std::vector<DumpField> fields = dump_fields(*f->dictionary);
@@ -334,12 +359,21 @@ int load_command(int argc, char** argv) {
     return 1;
   }
   reading.finish();
+  if (!records.failed().empty()) {
+    complain(name + ": " + records.failed() + " (nothing was loaded)");
+    return 1;
+  }
   refusal = refusal_after_open(name, f);
   if (!refusal.empty()) {
     complain(refusal);
     return 1;
   }
   if (unique && !keys_are_new(f, source, records)) return 1;
+  Row row;
+  if (!records.rewind()) {
+    complain(name + ": " + records.failed() + " (nothing was loaded)");
+    return 1;
+  }
   tools::Progress inserting("load " + name, "records", records.size());
   for (size_t i = 0; i < records.size(); ++i) {
     inserting.update(i);
@@ -351,8 +385,12 @@ int load_command(int argc, char** argv) {
                (closed ? "; the file is closed and sound" : std::string("; ") + derrmsg()));
       return 1;
     }
-    if (dinsert(records[i].buffer.data(), f) < 0) {
-      complain(name + ": record of line " + std::to_string(records[i].line) + ": " + derrmsg() + " (" +
+    if (!records.next(&row)) {
+      complain(name + ": " + records.failed() + " (" + std::to_string(i) + " records loaded before it)");
+      return 1;
+    }
+    if (dinsert(row.buffer.data(), f) < 0) {
+      complain(name + ": record of line " + std::to_string(row.line) + ": " + derrmsg() + " (" +
                std::to_string(i) + " records loaded before it)");
       return 1;
     }

@@ -3,7 +3,8 @@
 // own beside the old one (N.rebuild.i), written out and synced, and renamed
 // over N.i only when it is complete and checked; a failure, a signal or a
 // kill before that leaves the old index as it was. The data file is never
-// changed.
+// changed, and a data file that ends in a partial record is refused (repair
+// cuts it off).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "dx/dx.h"
 #include "dx/dxcheck.h"
 #include "err/derror.h"
+#include "file_state.h"
 #include "progress.h"
 #include "stop.h"
 #include "sys/sysfile.h"
@@ -63,7 +65,16 @@ int reindex_command(int argc, char** argv) {
     return wrong_use("reindex");
   }
   const std::string name = argv[1];
-  OpenFile file(name.c_str(), Use::Change);
+  // The lock first, then a look at the data file: a partial last record is
+  // damage that only repair may cut off, so no index is made over it.
+  FileLockHold lock;
+  if (!hold_file_lock(name, Use::Change, lock)) return 1;
+  const FileState state = inspect_files(data_path_of(name));
+  if (state.partial_bytes > 0) {
+    complain(refusal_before_open(name, state));
+    return 1;
+  }
+  OpenFile file(name.c_str(), Use::Change, &lock);
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
   if (!dhasindex(f)) {

@@ -71,8 +71,12 @@ int help() {
   return flushed(0);
 }
 
-// `zdb help COMMAND`: the command's page.
+// `zdb help COMMAND`: the command's page (help itself has one too).
 int help_on(const char* name) {
+  if (std::strcmp(name, "help") == 0) {
+    std::printf("usage: zdb help [COMMAND]\n\n%s", command_page("help"));
+    return flushed(0);
+  }
   const Command* c = find_command(name);
   if (c == nullptr) {
     complain(std::string("no command `") + name + "'");

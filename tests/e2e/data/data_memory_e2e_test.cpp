@@ -76,6 +76,43 @@ TEST_F(MemoryLimit, ReportOverABigFileRunsWholeOrEndsWithOneLine) {
   EXPECT_GT(ran_out, 0);
 }
 
+// Memory can also run out while the clean-up closes the files (the close
+// writes out the library's caches): the run still ends with one message,
+// every temporary file deleted and both files sound. The limits step
+// finely through the range where the run ends near its close.
+TEST_F(MemoryLimit, RunningOutWhileFilesCloseStillCleansUp) {
+  ZarSandbox box;
+  box.make_data_file("cust", indexed_schema(), kCustomers);
+  box.make_data_file("other", "access indexed\nfield code long\nfield total money\nkey code\n", "code,total\n1,5\n2,6\n");
+  std::string report = customer_tables("1");
+  report.replace(report.find("file _varf"), 10,
+                 "file other path=\"other\" flags=1\nvar code\nvar total\nfile _varf");
+  report +=
+      "main:\n    read @1 cust\n    test @2 done more ( eof cust )\n"
+      "more:\n    assign @3 balance ( var balance const 1 add )\n    update @3 cust\n    goto @4 main\n"
+      "done:\n    read @5 other\n    assign @5 total ( const 9 )\n    update @5 other\n    end @6\n";
+  box.assemble("r.rpt", report);
+  int whole = 0, ran_out = 0;
+  for (int kb = 6 * 1024; kb <= 14 * 1024; kb += 128) {
+    SCOPED_TRACE(std::to_string(kb) + " KB");
+    RunResult r = box.run_shell("ulimit -v " + std::to_string(kb) + "; exec $ZAR -P0 r.rpt");
+    if (could_not_start(r)) continue;
+    ASSERT_LT(r.status, 128) << "ended by a signal: " << r.err;
+    if (r.status == 0) {
+      ++whole;
+      EXPECT_EQ(r.err, "");
+    } else {
+      ++ran_out;
+      EXPECT_EQ(r.status, 1);
+      EXPECT_TRUE(is_memory_line(r.err)) << r.err;
+    }
+    EXPECT_EQ(temp_files(box), std::vector<std::string>{});
+    EXPECT_EQ(box.run_shell("$ZDB check cust && $ZDB check other").status, 0);
+  }
+  EXPECT_GT(whole, 0);
+  EXPECT_GT(ran_out, 0);
+}
+
 TEST_F(MemoryLimit, SelectionLineLongerThanMemoryEndsWithOneLine) {
   ZarSandbox box;
   box.make_data_file("cust", sequential_schema(), kCustomers);

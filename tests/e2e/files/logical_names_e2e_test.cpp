@@ -134,7 +134,7 @@ TEST(LogicalNames, ChangesThroughADataBaseDirectoryAreLogged) {
     EXPECT_EQ(dump.status, 0) << dump.out << dump.err;
     EXPECT_EQ(dump.out,
               "custno,name,balance\n1,Alice,10.00\n2,Bob,25.00\n4,Dave,7.50\n"
-              "shop/customers: 3 active and 1 deleted records; 1 indexes, 3 blocks (0 free, 0 unused): "
+              "shop/customers: 3 active and 1 deleted records; 1 index, 3 blocks (0 free, 0 unused): "
               "no damage detected\n");
     EXPECT_FALSE(box.exists("customers")) << "the logical name was taken as a plain path";
   }

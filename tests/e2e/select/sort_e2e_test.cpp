@@ -269,5 +269,23 @@ TEST(SortKeyTexts, SeparatorsInsideKeysKeepEveryRecordOnceInItsPlace) {
   EXPECT_EQ(r.status, 0);
 }
 
+// A key whose value has no type (a variable of no file that was never
+// given one) still takes its own field of the work line, so the keys after
+// it sort by their own texts.
+TEST(SortKeyTexts, AKeyWithoutAValueKeepsTheLaterKeysInTheirFields) {
+  for (bool system_sort : {false, true}) {
+    SCOPED_TRACE(system_sort ? "system sort" : "zsort");
+    ZarSandbox box;
+    box.make_data_file("cust", kCustSchema, kCustomers);
+    std::string report = select_report("", "", "var w asc var name desc var qty asc");
+    report.insert(report.find("main:\n"), "file _varf\nvar w\n");
+    box.assemble("r.rpt", report);
+    RunResult r = box.run(paged(system_sort ? std::vector<std::string>{"-c", "r.rpt"} : std::vector<std::string>{"r.rpt"}));
+    EXPECT_EQ(r.out, page(std::string(kSmythe) + kSmith + kJones + kBrown + kAdams));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 }  // namespace
 }  // namespace select_e2e

@@ -1,6 +1,7 @@
 // Tests of record I/O: positions, the control record and its chain of
 // deleted records, status bytes, updates, and hashed slots.
 #include "recfixture.h"
+#include "repeated_keys.h"
 
 namespace {
 
@@ -230,3 +231,96 @@ TEST(Records, DhashOfAB) {
 }
 
 }  // namespace
+
+// The index check names what an index lacks and what it holds beyond the
+// records: an entry taken away, one planted with a wrong key or for a
+// record that does not exist, and an entry met twice (one entry, as ever).
+TEST(Records, CheckNamesMissingAndStrayEntries) {
+  // Puts record r's entry of index 1 into the record buffer's place, with
+  // the given name when one is given, and the record number as given.
+  auto entry_of = [](DataFile& d, int32_t r, const char* name, int32_t recno, uint8_t* e) {
+    EXPECT_EQ(dread(d.f(), r), 1);
+    if (name != nullptr) {
+      auto b = person(d, r, name);
+      std::memcpy(d.f()->record_buffer.data() + d.f()->data_offset, b.data(), b.size());
+    }
+    return dix(d.f(), 1, recno, e);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(DataFile&)> harm;
+    std::vector<std::string> problems;
+  };
+  const std::vector<Case> cases = {
+      {"sound", [](DataFile&) {}, {}},
+      {"taken away",
+       [&](DataFile& d) {
+         uint8_t e[512];
+         ASSERT_GT(entry_of(d, 2, nullptr, 2, e), 0);
+         ASSERT_EQ(dxdelete(d.f(), e), 1);
+       },
+       {"index #1: active record 2 has no entry"}},
+      {"wrong key",
+       [&](DataFile& d) {
+         uint8_t e[512];
+         ASSERT_GT(entry_of(d, 2, "Zed", 2, e), 0);
+         ASSERT_EQ(dxinsert(d.f(), e), 1);
+       },
+       {"index #1: entry for record 2 matches no active record"}},
+      {"moved",
+       [&](DataFile& d) {
+         uint8_t e[512];
+         ASSERT_GT(entry_of(d, 3, nullptr, 3, e), 0);
+         ASSERT_EQ(dxdelete(d.f(), e), 1);
+         ASSERT_GT(entry_of(d, 3, "Amy", 3, e), 0);
+         ASSERT_EQ(dxinsert(d.f(), e), 1);
+       },
+       {"index #1: active record 3 has no entry", "index #1: entry for record 3 matches no active record"}},
+      {"no such record",
+       [&](DataFile& d) {
+         uint8_t e[512];
+         ASSERT_GT(entry_of(d, 1, nullptr, 9, e), 0);
+         ASSERT_EQ(dxinsert(d.f(), e), 1);
+       },
+       {"index #1: entry for record 9 matches no active record"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataFile d(people(kIndexed, 0, {{1}, {2}}));
+    ASSERT_EQ(dinsert(person(d, 1, "Ann").data(), d.f()), 1);
+    ASSERT_EQ(dinsert(person(d, 2, "Bob").data(), d.f()), 2);
+    ASSERT_EQ(dinsert(person(d, 3, "Cid").data(), d.f()), 3);
+    c.harm(d);
+    EXPECT_EQ(d.check(), c.problems);
+  }
+}
+
+// Repeated primary keys are found the same however many passes the table's
+// cap makes: each record that repeats a key with the first record with it,
+// in record order, the first `kept' of them kept and all counted.
+TEST(Records, RepeatedKeysAlikeInOneOrManyPasses) {
+  DataFile d(people(kIndexed, 0, {{1}}));
+  const int32_t ids[] = {5, 7, 5, 9, 7, 5, 1, 9};
+  for (int32_t id : ids) ASSERT_GT(dinsert(person(d, id, "k").data(), d.f()), 0);
+  const std::vector<std::pair<int32_t, int32_t>> all = {{3, 1}, {5, 2}, {6, 1}, {8, 4}};
+  struct Case {
+    int64_t keys_a_pass;
+    size_t kept;
+    int passes;
+  };
+  for (const Case& c : std::vector<Case>{{1 << 21, 10, 1}, {3, 10, 3}, {2, 10, 4}, {1, 10, 8}, {1, 2, 8}, {3, 0, 3}}) {
+    SCOPED_TRACE(c.keys_a_pass);
+    zdb::RepeatedKeys repeats(d.f(), 8, c.kept, c.keys_a_pass);
+    ASSERT_EQ(repeats.passes(), c.passes);
+    for (int pass = 0; pass < repeats.passes(); ++pass) {
+      repeats.start(pass);
+      for (int32_t r = 1; r <= 8; ++r) {
+        ASSERT_EQ(dread(d.f(), r), 1);
+        repeats.see(r, zdb::primary_key_bytes(d.f()));
+      }
+    }
+    EXPECT_EQ(repeats.count, 4);
+    const std::vector<std::pair<int32_t, int32_t>> want(all.begin(), all.begin() + std::min(c.kept, all.size()));
+    EXPECT_EQ(repeats.kept_in_order(), want);
+  }
+}

@@ -231,9 +231,12 @@ TEST_P(Methods, DamagedFilesAreRefusedWithoutAByteChanged) {
   std::string data = read("f");
   write("f", data + "abc");
   auto before = files();
-  EXPECT_EQ(zdb("load f in.csv"), 1);
-  EXPECT_EQ(err_, "zdb: f ends in a partial record (3 bytes after the last whole one); `zdb repair f' cuts it off\n");
-  EXPECT_EQ(files(), before);
+  for (const char* writer : {"load f in.csv", "reindex f"}) {
+    EXPECT_EQ(zdb(writer), 1) << writer;
+    EXPECT_EQ(err_, "zdb: f ends in a partial record (3 bytes after the last whole one); `zdb repair f' cuts it off\n")
+        << writer;
+    EXPECT_EQ(files(), before) << writer;
+  }
   EXPECT_EQ(zdb("check f"), 1);
   EXPECT_NE(out_.find("f: the file ends in a partial record (3 bytes after the last whole one)\n"), std::string::npos)
       << out_;
@@ -466,7 +469,7 @@ TEST_F(ZdbKeeps, RepeatedPrimaryKeysAreAllowedNotedAndRefusedOnlyWithUnique) {
   EXPECT_EQ(out_,
             "f: note: record 4 repeats the primary key `C3' of record 3\n"
             "f: note: record 5 repeats the primary key `A1' of record 1\n"
-            "f: 5 active and 0 deleted records; 1 indexes, 3 blocks (0 free, 0 unused); 2 records repeat a primary "
+            "f: 5 active and 0 deleted records; 1 index, 3 blocks (0 free, 0 unused); 2 records repeat a primary "
             "key (allowed): no damage detected\n");
 }
 

@@ -77,11 +77,14 @@ TEST(WorkLine, LineHoldsTheKeysThenTheRecordNumberLast) {
   std::string line;
   append_work_line(im, 0, keys, 37, line);
   EXPECT_EQ(line, "BOB   ^17^^37\n");
-  keys.key[2] = SortKey{none, kSortAscending, nullptr};
+  // A key of no value keeps its field, empty: the keys after it stay in
+  // their own fields.
+  keys.key[1] = SortKey{none, kSortAscending, nullptr};
+  keys.key[2] = SortKey{qty, kSortDescending, nullptr};
   keys.count = 3;
   line.clear();
   append_work_line(im, 0, keys, 4, line);
-  EXPECT_EQ(line, "BOB   ^17^^4\n");
+  EXPECT_EQ(line, "BOB   ^^17^^4\n");
   keys.count = 0;
   line.clear();
   append_work_line(im, 0, keys, 2147483647, line);

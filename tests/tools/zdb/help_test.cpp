@@ -32,6 +32,7 @@ std::vector<Use> uses() {
       {"zdb help", {zdb, "help"}, 0, "usage: zdb COMMAND ARGS...\n", ""},
       {"zdb help load", {zdb, "help", "load"}, 0,
        "usage: zdb load [--wait] [--quiet] [--unique] [--format csv|json|table] N FILE\n\nInserts records", ""},
+      {"zdb help help", {zdb, "help", "help"}, 0, "usage: zdb help [COMMAND]\n\nPrints the page of COMMAND", ""},
       {"zdb load --help", {zdb, "load", "--help"}, 0, "usage: zdb load [--wait]", ""},
       {"zdb stat x --help", {zdb, "stat", "x", "--help"}, 0, "usage: zdb stat [--wait] [--format table|json] N\n", ""},
       {"zasm --help", {zasm, "--help"}, 0, "usage: zasm [-o OUTPUT] INPUT.zasm\n       zasm -d REPORT\n", ""},

@@ -1,0 +1,48 @@
+// row_spool: the converted rows of a load, kept in an unnamed file beside
+// the data file instead of in memory, so that a load holds the same memory
+// at any size: every row is read and converted into the spool first (a bad
+// one refuses the load before anything is inserted), then read back, in
+// order, to be inserted.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zdb {
+
+struct Row {
+  long line;                    // where it came from in the input
+  std::vector<uint8_t> buffer;  // the record buffer, laid out by the field list
+};
+
+class RowSpool {
+ public:
+  // An unnamed file in the directory dir (or, where the system cannot make
+  // one there, the temporary directory); gone when closed or killed.
+  explicit RowSpool(const std::string& dir);
+  ~RowSpool();
+  RowSpool(const RowSpool&) = delete;
+  RowSpool& operator=(const RowSpool&) = delete;
+
+  // Appends a row; a failure is kept and told by failed().
+  void push_back(const Row& row);
+  size_t size() const { return count_; }
+
+  // Back to the first row, for reading.
+  bool rewind();
+  // The next row; false at the end or on a failure (then failed()).
+  bool next(Row* row);
+
+  // Empty when all went well, else what failed ("can't ...: reason").
+  const std::string& failed() const { return error_; }
+
+ private:
+  void fail(const char* what);
+  FILE* file_ = nullptr;
+  size_t count_ = 0;
+  std::string error_;
+};
+
+}  // namespace zdb
