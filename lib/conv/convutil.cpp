@@ -226,6 +226,40 @@ void read_sign_picture(const char* picture, int sign, SignPicture* out) {
   out->plain = out->length >= 0 && read_known(out->text, &out->zones);
 }
 
+// A report formats most of its numbers by a few pictures of its own: the
+// sub-fields of the pictures read last are kept by the picture's text and
+// the sign (reading one depends on nothing else). Longer pictures are read
+// each time.
+const SignPicture& other_sign_picture(const char* picture, int sign,
+                                      SignPicture* store) {
+  constexpr size_t kKeptText = 64;
+  struct Kept {
+    size_t length = 0;  // 0: the entry is free
+    int sign = 0;
+    char text[kKeptText];
+    SignPicture sub;
+  };
+  static Kept kept[4];
+  static int next = 0;
+  const size_t length = strnlen(picture, kKeptText);
+  if (length == 0 || length == kKeptText) {
+    read_sign_picture(picture, sign, store);
+    return *store;
+  }
+  const int sign_class = sign < 0 ? -1 : sign == 0 ? 0 : 1;
+  for (const Kept& k : kept)
+    if (k.length == length && k.sign == sign_class &&
+        std::memcmp(k.text, picture, length) == 0)
+      return k.sub;
+  Kept& k = kept[next];
+  next = (next + 1) % 4;
+  read_sign_picture(picture, sign, &k.sub);
+  std::memcpy(k.text, picture, length);
+  k.length = length;
+  k.sign = sign_class;
+  return k.sub;
+}
+
 }  // namespace
 
 const SignPicture& sign_picture(const char* picture, int sign,
@@ -243,10 +277,7 @@ const SignPicture& sign_picture(const char* picture, int sign,
                     : picture == cf.money   ? 1
                     : picture == cf.integer ? 2
                                             : -1;
-  if (which < 0) {
-    read_sign_picture(picture, sign, store);
-    return *store;
-  }
+  if (which < 0) return other_sign_picture(picture, sign, store);
   Kept& k = kept[which][sign < 0 ? 0 : sign == 0 ? 1 : 2];
   const uint32_t generation = country_generation();
   if (!k.read || k.generation != generation) {

@@ -55,14 +55,22 @@ const uint8_t* peek_node(const Tree& t, int32_t block) {
   int64_t blocks = file_blocks(t);
   if (blocks < 0) return io_failed(t, errno), nullptr;
   if (block >= blocks) return damaged(t), nullptr;
-  const uint8_t* p = index_cache().peek(t.fd, static_cast<int64_t>(block) * kBlockSize, kBlockSize);
+  uint64_t* mark = nullptr;
+  const uint8_t* p = index_cache().peek_marked(t.fd, static_cast<int64_t>(block) * kBlockSize, kBlockSize, &mark);
   if (p == nullptr) {
     // Not cached (cache off) or unreadable: fall back to a copy.
     static uint8_t buf[kBlockSize];
     if (read_node(t, block, buf) == 0) return nullptr;
     return buf;
   }
-  return check_node(t, block, const_cast<uint8_t*>(p)) ? p : nullptr;
+  // The cached bytes are checked once for a capacity and a file size: the
+  // mark says for which, and goes back to 0 when the bytes change. A file
+  // at least as long still holds every child the check saw.
+  const uint64_t checked = (static_cast<uint64_t>(blocks) << 8) | static_cast<uint64_t>(t.m + 1);
+  if (*mark != 0 && (*mark & 0xff) == (checked & 0xff) && (*mark >> 8) <= static_cast<uint64_t>(blocks)) return p;
+  if (check_node(t, block, const_cast<uint8_t*>(p)) == 0) return nullptr;
+  *mark = checked;
+  return p;
 }
 
 int write_block(const Tree& t, int32_t block, const uint8_t* buf) {

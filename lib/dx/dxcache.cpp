@@ -29,7 +29,6 @@ struct PageCache::Impl {
     int64_t page = -1;
     int valid = 0;      // bytes of the page that exist in the file
     bool used = false;
-    bool ref = false;   // second-chance bit of the clock
     bool dirty = false; // changed since read or written
     uint32_t prev = kNone;  // the neighbours in its handle's list
     uint32_t next = kNone;
@@ -39,17 +38,26 @@ struct PageCache::Impl {
   // (0: not held) — page numbers of our files are dense and small, so one
   // array lookup replaces hashing — and the list of its slots, so that
   // flushing or forgetting a handle costs its own pages, not the cache's.
-  // Pages beyond kMaxMapped are not cached.
+  // Pages beyond kMaxMapped are not cached. A map entry also says whether
+  // the page is held whole (kWhole), so that a hit on a whole page reads
+  // nothing but the map entry and the page itself.
   struct Handle {
     std::vector<uint32_t> map;
     uint32_t head = kNone;
   };
   static constexpr int64_t kMaxMapped = int64_t(1) << 24;
+  static constexpr uint32_t kWhole = uint32_t(1) << 31;
 
   int page_size;
   size_t max_pages;
   bool write_back;
   std::vector<Slot> slots;
+  // The second-chance bits of the clock, one byte per slot, apart from the
+  // slots so that a hit touches a small, dense array.
+  std::vector<uint8_t> refs;
+  // A word per slot for the cache's user (see peek_marked), 0 whenever the
+  // page is loaded or its bytes change.
+  std::vector<uint64_t> marks;
   std::vector<uint32_t> free_slots;  // slots below slots.size() that hold nothing
   // The page bytes: one region reserved for max_pages at once (the system
   // gives memory only as pages are touched), so it never moves, asked for
@@ -94,6 +102,8 @@ struct PageCache::Impl {
       data = static_cast<uint8_t*>(m);
     }
     slots.reserve(max_pages);
+    refs.reserve(max_pages);
+    marks.reserve(max_pages);
   }
   ~Impl() {
     if (fallback.empty() && data != nullptr) ::munmap(data, data_bytes);
@@ -120,7 +130,7 @@ struct PageCache::Impl {
     Handle& h = handle_of(fd);
     if (static_cast<size_t>(page) >= h.map.size())
       h.map.resize(std::max<size_t>(static_cast<size_t>(page) + 1, h.map.size() * 2), 0);
-    h.map[static_cast<size_t>(page)] = slot + 1;
+    h.map[static_cast<size_t>(page)] = (slot + 1) | (valid == page_size ? kWhole : 0);
     Slot& s = slots[slot];
     s = Slot{};
     s.used = true;
@@ -130,7 +140,18 @@ struct PageCache::Impl {
     s.next = h.head;
     if (h.head != kNone) slots[h.head].prev = slot;
     h.head = slot;
+    refs[slot] = 0;
+    marks[slot] = 0;
     return s;
+  }
+
+  // Sets the bytes of a held page that exist, and its map entry's kWhole.
+  void set_valid(Slot& s, uint32_t slot, int valid) {
+    s.valid = valid;
+    marks[slot] = 0;
+    Handle& h = handle_of(s.fd);
+    if (static_cast<size_t>(s.page) < h.map.size())
+      h.map[static_cast<size_t>(s.page)] = (slot + 1) | (valid == page_size ? kWhole : 0);
   }
 
   uint8_t* bytes(uint32_t slot) { return data + static_cast<size_t>(slot) * page_size; }
@@ -138,7 +159,7 @@ struct PageCache::Impl {
   Slot* find(int fd, int64_t page, uint32_t* slot) {
     auto& m = handle_of(fd).map;
     if (page < 0 || static_cast<size_t>(page) >= m.size() || m[static_cast<size_t>(page)] == 0) return nullptr;
-    *slot = m[static_cast<size_t>(page)] - 1;
+    *slot = (m[static_cast<size_t>(page)] & ~kWhole) - 1;
     return &slots[*slot];
   }
 
@@ -186,14 +207,16 @@ struct PageCache::Impl {
     }
     if (slots.size() < max_pages) {
       slots.emplace_back();
+      refs.push_back(0);
+      marks.push_back(0);
       return static_cast<uint32_t>(slots.size() - 1);
     }
     for (;;) {
       size_t i = hand;
       hand = (hand + 1) % slots.size();
       Slot& s = slots[i];
-      if (s.ref) {
-        s.ref = false;
+      if (refs[i] != 0) {
+        refs[i] = 0;
         continue;
       }
       if (s.dirty && !write_out(static_cast<uint32_t>(i)))
@@ -236,13 +259,24 @@ struct PageCache::Impl {
     int64_t want = std::min<int64_t>(page_size, size - s.page * page_size);
     if (want > s.valid) {
       std::memset(bytes(slot) + s.valid, 0, static_cast<size_t>(want - s.valid));
-      s.valid = static_cast<int>(want);
+      set_valid(s, slot, static_cast<int>(want));
     }
   }
 
   // The page, loaded when missing or when the file has grown past a short
   // copy; nullptr with errno set on a failed read.
   uint8_t* page(int fd, int64_t page, int* valid, uint32_t* out_slot = nullptr) {
+    // The common case first: a whole page held.
+    if (const auto& m = handle_of(fd).map; page >= 0 && static_cast<size_t>(page) < m.size()) {
+      const uint32_t e = m[static_cast<size_t>(page)];
+      if ((e & kWhole) != 0) {
+        const uint32_t slot = (e & ~kWhole) - 1;
+        refs[slot] = 1;
+        *valid = page_size;
+        if (out_slot != nullptr) *out_slot = slot;
+        return bytes(slot);
+      }
+    }
     uint32_t slot;
     Slot* s = find(fd, page, &slot);
     if (s != nullptr && s->valid < page_size) {
@@ -271,7 +305,7 @@ struct PageCache::Impl {
         if (size > 0) extend(*s, slot, size);
       }
     }
-    s->ref = true;
+    refs[slot] = 1;
     *valid = s->valid;
     if (out_slot != nullptr) *out_slot = slot;
     return bytes(slot);
@@ -327,6 +361,8 @@ struct PageCache::Impl {
     sizes.clear();
     memo_fd = -1;
     slots.clear();
+    refs.clear();
+    marks.clear();
     free_slots.clear();
     hand = 0;
     dirty = 0;
@@ -369,13 +405,26 @@ const uint8_t* PageCache::peek(int fd, int64_t offset, size_t n) {
   return p + in;
 }
 
+const uint8_t* PageCache::peek_marked(int fd, int64_t offset, size_t n, uint64_t** mark) {
+  const int ps = impl_->page_size;
+  int in = static_cast<int>(offset % ps);
+  if (!g_enabled || in + n > static_cast<size_t>(ps) || offset / ps >= Impl::kMaxMapped) return nullptr;
+  int valid = 0;
+  uint32_t slot = 0;
+  uint8_t* p = impl_->page(fd, offset / ps, &valid, &slot);
+  if (p == nullptr || static_cast<size_t>(valid) < in + n) return nullptr;
+  *mark = &impl_->marks[slot];
+  return p + in;
+}
+
 uint8_t* PageCache::modify(int fd, int64_t offset) {
   const int ps = impl_->page_size;
   if (!g_enabled || !impl_->write_back || offset % ps != 0 || offset / ps >= Impl::kMaxMapped) return nullptr;
   uint32_t slot;
   Impl::Slot* s = impl_->find(fd, offset / ps, &slot);
   if (s == nullptr || s->valid != ps) return nullptr;
-  s->ref = true;
+  impl_->refs[slot] = 1;
+  impl_->marks[slot] = 0;
   if (!s->dirty) {
     s->dirty = true;
     ++impl_->dirty;
@@ -419,8 +468,8 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
         s = &impl_->slots[slot];
       }
       std::memcpy(impl_->bytes(slot) + at, in + (lo - offset), static_cast<size_t>(hi - lo));
-      s->valid = std::max(s->valid, static_cast<int>(hi - pg * ps));
-      s->ref = true;
+      impl_->set_valid(*s, slot, std::max(s->valid, static_cast<int>(hi - pg * ps)));
+      impl_->refs[slot] = 1;
       if (!s->dirty) {
         s->dirty = true;
         ++impl_->dirty;
@@ -451,7 +500,7 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
       continue;
     }
     std::memcpy(impl_->bytes(slot) + at, in + (lo - offset), static_cast<size_t>(hi - lo));
-    s->valid = std::max(s->valid, static_cast<int>(hi - pg * ps));
+    impl_->set_valid(*s, slot, std::max(s->valid, static_cast<int>(hi - pg * ps)));
   }
   auto it = impl_->sizes.find(fd);
   if (it != impl_->sizes.end() && offset + static_cast<int64_t>(n) > it->second)

@@ -42,6 +42,10 @@ class PageCache {
   // The page's bytes at offset (which must lie in one page), valid until
   // the next call on this cache; nullptr when fewer than n bytes exist.
   const uint8_t* peek(int fd, int64_t offset, size_t n);
+  // Like peek, and *mark becomes a word of the caller's kept with the page
+  // (valid as long as the bytes): 0 when the page was loaded or changed
+  // since, so a caller can note there that it has checked these bytes.
+  const uint8_t* peek_marked(int fd, int64_t offset, size_t n, uint64_t** mark);
   // The bytes of a held, whole page at offset, made writable and marked
   // changed, for a caller that changes them in place; nullptr when the
   // cache writes through or does not hold the whole page (write() then).

@@ -3,6 +3,9 @@
 // characters that fit on the line are copied at once.
 #include "output/emit_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // Whether c ends a run of plain characters: a line end, a tab or a NUL, the
@@ -10,6 +13,27 @@ namespace {
 inline bool ends_run(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   return u <= '\n' && (u == '\n' || u == '\t' || u == '\0');
+}
+
+// Whether one of the eight bytes of w is 0.
+inline bool has_zero_byte(uint64_t w) {
+  return ((w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL) != 0;
+}
+
+// The end of the run of plain characters that starts at data[from], looked
+// for up to limit: eight characters at a time while none of them ends it.
+inline std::size_t run_end(const char* data, std::size_t from, std::size_t limit) {
+  std::size_t end = from;
+  while (limit - end >= 8) {
+    uint64_t w;
+    std::memcpy(&w, data + end, 8);
+    if (has_zero_byte(w) || has_zero_byte(w ^ 0x0A0A0A0A0A0A0A0AULL) ||
+        has_zero_byte(w ^ 0x0909090909090909ULL))
+      break;
+    end += 8;
+  }
+  while (end < limit && !ends_run(data[end])) ++end;
+  return end;
 }
 
 void run_block(Pager& p, BlockPos pos) {
@@ -94,10 +118,9 @@ void emit_text(Pager& p, std::string_view text) {
     }
     if (c != '\t' && col <= set.pagewidth) {
       // A run of plain characters that fits on the line goes out at once.
-      std::size_t end = i + 1;
       const std::size_t room = static_cast<std::size_t>(set.pagewidth - col) + 1;
       const std::size_t limit = size - i < room ? size : i + room;
-      while (end < limit && !ends_run(data[end])) ++end;
+      const std::size_t end = run_end(data, i + 1, limit);
       if (printing) report_sink_write(*p.sink, std::string_view(data + i, end - i));
       col += static_cast<int32_t>(end - i);
       i = end;

@@ -29,10 +29,7 @@ namespace {
 // Length of text cut at max_len bytes (or at a NUL), less trailing blanks
 // when strip_blanks.
 std::size_t cut_length(const char* text, std::size_t max_len, bool strip_blanks) {
-  std::size_t n = 0;
-  if (text) {
-    while (n < max_len && text[n] != '\0') ++n;
-  }
+  std::size_t n = text ? strnlen(text, max_len) : 0;
   if (strip_blanks) {
     while (n > 0 && text[n - 1] == ' ') --n;
   }

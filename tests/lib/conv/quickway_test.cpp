@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,41 @@ TEST(QuickWayTest, CountryPicturesInPlaceGiveWhatTheirCopiesGive) {
     ASSERT_EQ(std::memcmp(in_place, copied, sizeof in_place), 0) << where;
   }
   conv::fcreset();
+}
+
+// The sub-fields of a report's own pictures are kept by their text: a
+// picture gives the same text whatever was formatted before it, from
+// whatever place it is read, and a buffer whose text changes gives the new
+// picture's text.
+TEST(QuickWayTest, KeptPicturesGiveWhatAFreshReadingGives) {
+  std::mt19937 rng(kSeed);
+  std::vector<std::string> pictures = {"-##########0.00", "#,##0.00;(#,##0.00);nil", "0", "#0.5",
+                                       "$#,##0", "-#0.00;;zero"};
+  for (int i = 0; i < 6; ++i) pictures.push_back(random_picture(rng) + ";" + random_picture(rng));
+  const double values[] = {-1234.5, 0.0, 98765.4321, -0.004, 7.0};
+  // First, each picture from a buffer of its own, one after another.
+  std::vector<std::string> first;
+  for (const std::string& pic : pictures)
+    for (double v : values) {
+      char out[100];
+      const int n = conv::moneytoa(v, pic.c_str(), out, sizeof out, -1);
+      const int m = conv::longtoa(static_cast<int32_t>(v), pic.c_str(), out + 50, 50);
+      first.push_back(std::to_string(n) + (n > 0 ? std::string(out, n) : "") + "|" + std::to_string(m) +
+                      (m > 0 ? std::string(out + 50, m) : ""));
+    }
+  // Then in a random order, each from one buffer whose text is changed in
+  // place.
+  char place[200];
+  for (int round = 0; round < 2000; ++round) {
+    const size_t p = rng() % pictures.size(), k = rng() % 5;
+    std::strcpy(place, pictures[p].c_str());
+    char out[100];
+    const int n = conv::moneytoa(values[k], place, out, sizeof out, -1);
+    const int m = conv::longtoa(static_cast<int32_t>(values[k]), place, out + 50, 50);
+    const std::string got = std::to_string(n) + (n > 0 ? std::string(out, n) : "") + "|" + std::to_string(m) +
+                            (m > 0 ? std::string(out + 50, m) : "");
+    ASSERT_EQ(got, first[p * 5 + k]) << "picture '" << pictures[p] << "' round " << round;
+  }
 }
 
 TEST(QuickWayTest, ShortDigitsAreTheRoundedDigits) {
