@@ -19,9 +19,9 @@ struct ReportImage;
 // Prefixes, counts and the flags of every descriptor back to 0.
 void reset_key_descriptors(KeyDescriptor* keys, int count);
 
-// Sort prefixes and kKeyDeliversSort from the sort specification at code
-// index spec (nothing when it is not above 0).
-void compute_sort_prefixes(const ReportImage& image, KeyDescriptor* keys, int count, int spec);
+// Sort prefixes and kKeyDeliversSort from the sort order at code
+// index order_at (nothing when it is not above 0).
+void compute_sort_prefixes(const ReportImage& image, KeyDescriptor* keys, int count, int order_at);
 
 // Equality and range counts from the condition tree at code index tree
 // (nothing when it is 0), for the fields of FILE entry file.

@@ -15,8 +15,8 @@ namespace {
 
 // The sort key list is wanted when there is a sort order and the key the
 // file is read by does not give it.
-bool needs_sort_keys(const FileSymbol& f, int count, int spec) {
-  if (spec <= 0) return false;
+bool needs_sort_keys(const FileSymbol& f, int count, int order_at) {
+  if (order_at <= 0) return false;
   const int chosen = f.key_number >= 0 ? f.key_number : f.index_number;
   return !(chosen >= 0 && chosen < count && (f.key_descriptors[chosen].flags & kKeyDeliversSort));
 }

@@ -17,7 +17,7 @@ struct SelectOperands {
   int16_t file;        // FILE index
   int16_t condition;   // code index of the condition expression, 0 for none
   int16_t tree;        // code index of the condition tree, 0 for none
-  int16_t sort;        // code index of the sort specification, 0 for none
+  int16_t sort;        // code index of the sort order, 0 for none
 };
 
 void select_file(Runtime& rt, const SelectOperands& op);

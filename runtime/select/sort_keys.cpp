@@ -1,4 +1,4 @@
-// sort_keys: building SELECT's sort key list from its sort specification.
+// sort_keys: building SELECT's sort key list from its sort order.
 #include "select/sort_keys.h"
 
 #include "eval/value_stack.h"
@@ -25,10 +25,10 @@ Value* keep_subscript(Value v) {
 
 }  // namespace
 
-int sort_entry_count(const Runtime& rt, int spec) {
-  if (spec <= 0) return 0;
+int sort_entry_count(const Runtime& rt, int order_at) {
+  if (order_at <= 0) return 0;
   const int16_t* code = rt.image.code.get();
-  int pos = spec, n = 0;
+  int pos = order_at, n = 0;
   while (code[pos] != kSortEnd) {
     const int16_t kind = code[pos];
     pos += 2;
@@ -69,13 +69,13 @@ void release_sort_subscripts(SortKeyList& list) {
   }
 }
 
-SortKeyList* build_sort_key_list(Runtime& rt, int spec) {
+SortKeyList* build_sort_key_list(Runtime& rt, int order_at) {
   SortKeyList& list = g_sort_keys;
   release_sort_subscripts(list);
   list.count = 0;
   trace(rt, "\t\tSort output:\n");
   const int saved_pc = rt.pc;
-  rt.pc = spec;
+  rt.pc = order_at;
   for (;;) {
     const int16_t kind = next_word(rt);
     if (kind == kSortEnd || list.count >= kSortKeyLimit) break;

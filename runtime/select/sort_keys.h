@@ -1,5 +1,5 @@
 // sort_keys: the sort key list of a SELECT, built from its sort
-// specification (a run of entries ended by kSortEnd: kind 51 field or 52
+// order (a run of entries ended by kSortEnd: kind 51 field or 52
 // array element with its subscript expression, VAR index, order 1
 // ascending or 2 descending). The list lives in one process-wide area that
 // every SELECT that sorts overwrites; a file refers to it from SELECT until
@@ -12,7 +12,7 @@
 
 struct Runtime;
 
-inline constexpr int kSortKeyLimit = 31;  // entries one specification may have
+inline constexpr int kSortKeyLimit = 31;  // entries one sort order may have
 
 struct SortKey {
   int16_t var;        // VAR index of the field
@@ -25,15 +25,15 @@ struct SortKeyList {
   int count;
 };
 
-// The number of entries of the specification at code index spec.
-int sort_entry_count(const Runtime& rt, int spec);
+// The number of entries of the sort order at code index order_at.
+int sort_entry_count(const Runtime& rt, int order_at);
 
-// Builds the list from the specification at code index spec (at most
+// Builds the list from the sort order at code index order_at (at most
 // kSortKeyLimit entries: the caller checks the count first), tracing each
 // key and warning about a whole array ("can't sort entire array `%s'",
 // sorted by its first element) and a subscript on a plain field ("`%s' is
 // not an array", the subscript dropped). Subscripts are evaluated now.
-SortKeyList* build_sort_key_list(Runtime& rt, int spec);
+SortKeyList* build_sort_key_list(Runtime& rt, int order_at);
 
 // Gives back the subscripts of the list.
 void release_sort_subscripts(SortKeyList& list);

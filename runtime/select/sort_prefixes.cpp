@@ -1,7 +1,7 @@
-// sort_prefixes: how many leading keys of a sort specification each ordered
+// sort_prefixes: how many leading keys of a sort order each ordered
 // key of the file delivers by its own order, and which keys deliver all.
 //
-// A specification is a run of entries ended by kSortEnd: kind (51 field,
+// A sort order is a run of entries ended by kSortEnd: kind (51 field,
 // 52 array element followed by its subscript expression), VAR index,
 // order (1 ascending, 2 descending). Only fields in ascending order can be
 // given by an index; the first other entry ends the count.
@@ -9,9 +9,9 @@
 #include "report_image.h"
 #include "select/key_analysis.h"
 
-void compute_sort_prefixes(const ReportImage& image, KeyDescriptor* keys, int count, int spec) {
-  if (spec <= 0) return;
-  int pos = spec;
+void compute_sort_prefixes(const ReportImage& image, KeyDescriptor* keys, int count, int order_at) {
+  if (order_at <= 0) return;
+  int pos = order_at;
   int n = 0;
   for (;;) {
     const int16_t kind = image.code[pos++];

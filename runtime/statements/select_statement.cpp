@@ -1,6 +1,6 @@
 // select_statement: the SELECT statement (opcode 10, traced as "Match"):
 // mode, FILE index, continuation, condition, condition tree, sort
-// specification. The last three point at code placed between the statement
+// order. The last three point at code placed between the statement
 // and its continuation, where the run goes on.
 #include "interpreter.h"
 #include "select/select_file.h"

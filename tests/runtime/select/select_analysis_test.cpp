@@ -278,9 +278,9 @@ TEST_P(SortPrefixes, CountLeadingAscendingFields) {
   std::vector<int16_t> w;
   for (auto [field, order] : c.entries) w.insert(w.end(), {51, f[field], static_cast<int16_t>(order)});
   w.push_back(kSortEnd);
-  int16_t spec = b.words(w);
+  int16_t order_at = b.words(w);
   std::vector<KeyDescriptor> keys{descriptor(false, {f[0]}), descriptor(true, {f[0], f[1]})};
-  Analysis a = analyse(b, keys, 0, spec);
+  Analysis a = analyse(b, keys, 0, order_at);
   EXPECT_EQ(keys[1].sort_prefix, c.sort_prefix_of_index);
   EXPECT_EQ((keys[1].flags & kKeyDeliversSort) != 0, c.delivers);
   EXPECT_EQ(keys[0].sort_prefix, 0);  // key 0 of a hashed file has no order
