@@ -14,7 +14,9 @@
 // at this size over that at 10^4, peak memory) and writes it as CSV and as
 // an SVG plot of time per record against size.
 //
-//   bench_suite [--quick] [--huge] [--rounds N] [--out DIR]
+//   bench_suite [--quick] [--huge] [--sizes N,N...] [--task NAME]... [--rounds N] [--out DIR]
+// --sizes replaces the list of sizes; --task (repeatable) times only the
+// tasks named.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,7 +197,8 @@ std::string load_average() {
 }
 
 int usage(FILE* to, int status) {
-  std::fputs("usage: bench_suite [--quick] [--huge] [--rounds N] [--out DIR]\n", to);
+  std::fputs("usage: bench_suite [--quick] [--huge] [--sizes N,N...] [--task NAME]... [--rounds N] [--out DIR]\n",
+             to);
   return status;
 }
 
@@ -207,12 +210,25 @@ int main(int argc, char** argv) {
   std::vector<long> sizes = {10000, 100000, 1000000};
   int rounds = 0;
   std::string out_dir = ".";
+  std::vector<std::string> only;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--quick") sizes = {10000, 100000};
     else if (a == "--huge") sizes.push_back(10000000);
     else if (a == "--rounds" && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else if (a == "--out" && i + 1 < argc) out_dir = argv[++i];
+    else if (a == "--task" && i + 1 < argc) only.push_back(argv[++i]);
+    else if (a == "--sizes" && i + 1 < argc) {
+      sizes.clear();
+      for (const char* p = argv[++i]; *p;) {
+        char* end = nullptr;
+        const long n = std::strtol(p, &end, 10);
+        if (end == p || n <= 0) return usage(stderr, 2);
+        sizes.push_back(n);
+        p = *end == ',' ? end + 1 : end;
+        if (*end != ',' && *end != '\0') return usage(stderr, 2);
+      }
+    }
     else if (a == "--help") return usage(stdout, 0);
     else return usage(stderr, 2);
   }
@@ -234,7 +250,9 @@ int main(int argc, char** argv) {
       break;
     }
     const int r = rounds > 0 ? rounds : n >= 10000000 ? 1 : n >= 1000000 ? 3 : 5;
-    for (const Task& task : tasks_for(d)) ok = time_task(task, n, r, &rows) && ok;
+    for (const Task& task : tasks_for(d))
+      if (only.empty() || std::find(only.begin(), only.end(), task.name) != only.end())
+        ok = time_task(task, n, r, &rows) && ok;
     if (std::getenv("KEEP") == nullptr) (void)run({"rm", "-rf", d});
   }
   if (std::getenv("KEEP") == nullptr) (void)run({"rm", "-rf", work});
