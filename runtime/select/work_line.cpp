@@ -18,7 +18,10 @@ namespace {
 char plain_char(char c) { return (c == '\n' || c == '\r' || c == '^') ? ' ' : c; }
 
 void append_text(const char* text, size_t n, std::string& out) {
-  for (size_t i = 0; i < n; ++i) out.push_back(plain_char(text[i]));
+  if (n == 0) return;
+  const size_t at = out.size();
+  out.append(text, n);
+  for (char* p = out.data() + at; p < out.data() + out.size(); ++p) *p = plain_char(*p);
 }
 
 void pad_to(size_t written, int width, std::string& out) {

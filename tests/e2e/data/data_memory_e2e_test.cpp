@@ -26,8 +26,11 @@ bool is_memory_line(const std::string& err) {
   return err.compare(0, start.size(), start) == 0 && err.find('\n') == err.size() - 1;
 }
 
+// The dynamic loader gave up before zar's own code ran: its libraries, or
+// the first thread's thread-local storage, did not fit.
 bool could_not_start(const RunResult& r) {
-  return r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos;
+  return r.status == 127 && (r.err.find("error while loading shared libraries") != std::string::npos ||
+                             r.err.find("cannot allocate TLS data structures for initial thread") != std::string::npos);
 }
 
 class MemoryLimit : public ::testing::Test {
