@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "conv/conv.h"
@@ -15,13 +16,14 @@
 namespace {
 
 // Key texts never carry the separators of the line.
-char plain_char(char c) { return (c == '\n' || c == '\r' || c == '^') ? ' ' : c; }
+char plain_char(char c) { return (c == '\n') | (c == '\r') | (c == '^') ? ' ' : c; }
 
 void append_text(const char* text, size_t n, std::string& out) {
   if (n == 0) return;
   const size_t at = out.size();
   out.append(text, n);
-  for (char* p = out.data() + at; p < out.data() + out.size(); ++p) *p = plain_char(*p);
+  char* p = out.data() + at;
+  for (size_t i = 0; i < n; ++i) p[i] = plain_char(p[i]);
 }
 
 void pad_to(size_t written, int width, std::string& out) {
@@ -39,6 +41,11 @@ size_t plain_number(double x, char (&buf)[400]) {
     return 1;
   }
   if (x == 0.0) x = 0.0;  // no "-0"
+  // A whole number below 2^53 is its own shortest form: every whole number
+  // there is a double of its own. Money amounts are whole numbers of their
+  // smallest unit, so this is the usual case, and much the cheaper.
+  if (std::fabs(x) < 9007199254740992.0 && x == std::trunc(x))
+    return static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(x)).ptr - buf);
   // The largest double has 309 digits.
   auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
   if (r.ec != std::errc()) {

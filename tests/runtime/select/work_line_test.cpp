@@ -1,6 +1,8 @@
 // The work-file line: key texts by type, the separators, the record number.
 #include <unistd.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -178,6 +180,31 @@ TEST(WorkLine, MoneyAmountsOfEveryLength) {
     std::string out;
     append_plain_money(c.scaled, c.scale, out);
     EXPECT_EQ(out, c.text) << c.scaled;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whole numbers take a shorter road to their text; it must be the text of
+// the general one, the shortest fixed form that reads back the same.
+TEST(WorkLine, WholeNumbersHaveTheirShortestFixedForm) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 123456.0, 9007199254740991.0, -9007199254740991.0,
+                                9007199254740992.0, 9007199254740994.0, 1e17, 4503599627370497.0, 0.5, -2.5,
+                                1e300, 123456.75};
+  uint64_t seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    values.push_back(double(int64_t(seed >> (11 + i % 40))) * (i % 2 ? -1 : 1));
+  }
+  for (double x : values) {
+    char buf[400];
+    const double shown = x == 0.0 ? 0.0 : x;
+    auto r = std::to_chars(buf, buf + sizeof buf, shown, std::chars_format::fixed);
+    std::string out;
+    append_plain_number(x, out);
+    EXPECT_EQ(out, std::string(buf, r.ptr)) << x;
   }
 }
 
