@@ -50,6 +50,9 @@ void dmove(FileControlBlock* file, uint8_t* buffer, int direction);
 int32_t dnrec(FileControlBlock* file);
 
 int32_t dget(uint8_t* buffer, int32_t recno, FileControlBlock* file);
+// dget of record recno when dread has just put it into the record buffer
+// (as a dloc that found it leaves it): checked and moved out, not re-read.
+int32_t dgetheld(uint8_t* buffer, int32_t recno, FileControlBlock* file);
 int32_t dinsert(const uint8_t* buffer, FileControlBlock* file);
 // Adds count records from buffers (buffer i at buffers + i * stride) as
 // dinsert would one by one; returns how many were added (fewer: the error
