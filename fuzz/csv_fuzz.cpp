@@ -4,7 +4,9 @@
 // JSON, both of which must convert back to the same bytes; each field is
 // also read as a JSON line and, as a table cell, must read back as itself;
 // each record written out again as CSV must read back as the same fields;
-// and the whole input is also read as a table.
+// the whole input read by the block reader, with a small block, gives the
+// same records, errors and line counts; and the whole input is also read
+// as a table.
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -76,6 +78,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> back;
     std::string e2;
     if (!zdb::read_csv_record(again, back, e2) || back != fields) fuzz::finding("a record written as CSV reads back otherwise");
+  }
+  {
+    std::istringstream one(std::string(reinterpret_cast<const char*>(data), size));
+    std::istringstream two(std::string(reinterpret_cast<const char*>(data), size));
+    zdb::CsvReader reader(two, 1 + size % 7);
+    std::vector<std::string> a, b;
+    std::string ea, eb;
+    long la = 0, lb = 0;
+    for (int records = 0; records < 1000; ++records) {
+      size_t n = 0;
+      const bool got_a = zdb::read_csv_record(one, a, ea, &la), got_b = reader.next(b, &n, eb, &lb);
+      b.resize(n);
+      if (got_a != got_b || ea != eb || la != lb || (got_a && a != b))
+        fuzz::finding("the block reader reads a record otherwise");
+      if (!got_a) break;
+    }
   }
   std::istringstream whole(std::string(reinterpret_cast<const char*>(data), size));
   zdb::TableReader table(whole);

@@ -5,6 +5,10 @@
 //   check     zdb check                          sqlite3 PRAGMA integrity_check
 //   full      zar full listing                   sqlite3, mawk over the CSV, cat of the listing
 //   grouped   zar subtotals per city             sqlite3 GROUP BY through the same index
+//   sorted    zar by balance, name (no index)    sqlite3 ORDER BY without an index
+//   join      zar invoices with customer names   sqlite3 JOIN on the customers' key
+//   lookup    n random finds by key (libz)       the SQLite C API, prepared statements
+//   ixlookup  n random finds by the index on city, custno: the same
 //   zsort     zsort of a work file               LC_ALL=C sort -s
 // The data come from seeded generators (make_sample, work_file), so every
 // run times the same bytes. Each contender runs once first and the outputs
@@ -16,7 +20,9 @@
 //
 //   bench_suite [--quick] [--huge] [--sizes N,N...] [--task NAME]... [--rounds N] [--out DIR]
 // --sizes replaces the list of sizes; --task (repeatable) times only the
-// tasks named.
+// tasks named (the files every task reads are made all the same). The
+// lookups need the SQLite 3 library when the suite is built; without it
+// they are skipped, with a word on standard error.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,30 +37,14 @@
 #include <thread>
 #include <vector>
 
+#include "assemble_file.h"
+#include "in_turn.h"
 #include "report_programs.h"
-#include "spawn.h"
 #include "svg_plot.h"
 #include "work_file.h"
-#include "zasm.h"
 
 namespace suite {
 namespace {
-
-struct Step {
-  std::vector<std::string> argv;  // empty: nothing to do
-  std::string out = "/dev/null";
-  std::string in = "/dev/null";
-  std::string dir;  // where it runs; "" for here
-  Step() = default;
-  Step(std::vector<std::string> a, std::string o = "/dev/null", std::string i = "/dev/null", std::string d = "")
-      : argv(std::move(a)), out(std::move(o)), in(std::move(i)), dir(std::move(d)) {}
-};
-
-struct Contender {
-  std::string name;
-  Step prepare;  // run before each timed run, not timed
-  Step timed;
-};
 
 struct Task {
   std::string name;
@@ -74,54 +64,31 @@ std::string slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Byte for byte, by cmp, so that the suite itself stays small (a child's
-// peak memory counts the parent's at its start).
-bool same_files(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  if (stat(a.c_str(), &sa) == 0 && sa.st_size > 0 && run({"cmp", "-s", a, b}).status == 0) return true;
-  std::fprintf(stderr, "bench_suite: %s and %s differ\n", a.c_str(), b.c_str());
-  return false;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-bool step(const Step& s, Run* out = nullptr) {
-  if (s.argv.empty()) return true;
-  Run r = run(s.argv, s.out, s.in, s.dir);
-  if (out) *out = r;
-  if (r.status == 0) return true;
-  std::fprintf(stderr, "bench_suite: %s failed (status %d)\n", s.argv[0].c_str(), r.status);
-  return false;
-}
-
-bool assemble_to(const char* text, const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::string error;
-  if (!assemble_report(text, &bytes, &error)) {
-    std::fprintf(stderr, "bench_suite: zasm: %s\n", error.c_str());
-    return false;
-  }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return true;
-}
-
 // The data of one size in dir: the CSV, the work file, the reports, the
 // sqlite3 import script.
 bool make_data(const std::string& dir, long n) {
   mkdir(dir.c_str(), 0700);
-  if (!step({{MAKE_SAMPLE_PATH, "-n", std::to_string(n), "-s", "17", "-o", "random", "--no-invoices", dir}}))
-    return false;
+  if (!step({{MAKE_SAMPLE_PATH, "-n", std::to_string(n), "-s", "17", "-o", "random", dir}})) return false;
   if (!make_work_file(dir + "/work", n)) return false;
   std::ofstream(dir + "/import.sql")
       << "BEGIN;\nCREATE TABLE customers(custno INTEGER PRIMARY KEY, name TEXT, city TEXT, phone TEXT,"
          " balance REAL, since TEXT);\nCREATE INDEX customers_city ON customers(city, custno);\n"
          ".mode csv\n.import --skip 1 "
       << dir << "/customers.csv customers\nCOMMIT;\n";
-  return assemble_to(kFullReport, dir + "/full.rpt") && assemble_to(kGroupedReport, dir + "/grouped.rpt");
+  // The invoices, for the join: our file and SQLite's table, made once.
+  std::ofstream(dir + "/invoices.sql")
+      << "BEGIN;\nCREATE TABLE invoices(invoice INTEGER PRIMARY KEY, customer INTEGER, issued TEXT, amount REAL);\n"
+         ".mode csv\n.import --skip 1 "
+      << dir << "/invoices.csv invoices\nCOMMIT;\n";
+  if (!step({{ZDB_PATH, "create", "--replace", INVOICES_SCHEMA, dir + "/invoices"}}) ||
+      !step({{ZDB_PATH, "load", dir + "/invoices", dir + "/invoices.csv"}}) ||
+      !step({{"sqlite3", dir + "/invoices.sqlite"}, "/dev/null", dir + "/invoices.sql"}))
+    return false;
+#ifdef LOOKUP_PATH
+  if (!step({{LOOKUP_PATH, "keys", dir + "/customers.csv", std::to_string(n), dir + "/keys"}})) return false;
+#endif
+  return assemble_to(kFullReport, dir + "/full.rpt") && assemble_to(kGroupedReport, dir + "/grouped.rpt") &&
+         assemble_to(kSortedReport, dir + "/sorted.rpt") && assemble_to(kJoinReport, dir + "/join.rpt");
 }
 
 std::vector<Task> tasks_for(const std::string& d) {
@@ -159,6 +126,23 @@ std::vector<Task> tasks_for(const std::string& d) {
                {{"zar", {}, zar("grouped.rpt", d + "/grouped.zar")},
                 {"sqlite3", {}, sqlite(kGroupedSql, d + "/grouped.sqlite")}},
                [=] { return same_files(d + "/grouped.zar", d + "/grouped.sqlite"); }});
+  t.push_back({"sorted",
+               {{"zar", {}, zar("sorted.rpt", d + "/sorted.zar")},
+                {"sqlite3", {}, sqlite(kSortedSql, d + "/sorted.sqlite")}},
+               [=] { return same_files(d + "/sorted.zar", d + "/sorted.sqlite"); }});
+  t.push_back({"join",
+               {{"zar", {}, zar("join.rpt", d + "/join.zar")},
+                {"sqlite3", {}, {{"sqlite3", d + "/invoices.sqlite", "ATTACH '" + lite + "' AS c; " + kJoinSql}, d + "/join.sqlite"}}},
+               [=] { return same_files(d + "/join.zar", d + "/join.sqlite"); }});
+#ifdef LOOKUP_PATH
+  for (const char* how : {"key", "index"}) {
+    const std::string name = how == std::string("key") ? "lookup" : "ixlookup";
+    t.push_back({name,
+                 {{"libz", {}, {{LOOKUP_PATH, "libz", how, db, d + "/keys"}, d + "/" + name + ".libz"}},
+                  {"sqlite C", {}, {{LOOKUP_PATH, "sqlite", how, lite, d + "/keys"}, d + "/" + name + ".sqlite"}}},
+                 [=] { return same_files(d + "/" + name + ".libz", d + "/" + name + ".sqlite"); }});
+  }
+#endif
   t.push_back({"zsort",
                {{"zsort", {}, {{ZSORT_PATH, "-0", "-1nr", "-o", d + "/zsort.out", d + "/work"}}},
                 {"sort -s", {}, {{"env", "LC_ALL=C", "sort", "-s", "-t^", "-k1,1", "-k2,2nr", "-o", d + "/sort.out", d + "/work"}}}},
@@ -170,24 +154,16 @@ std::vector<Task> tasks_for(const std::string& d) {
 // one row per reference.
 bool time_task(const Task& task, long n, int rounds, std::vector<Row>* rows) {
   std::fprintf(stderr, "bench_suite: %s, %ld records\n", task.name.c_str(), n);
-  const size_t k = task.contenders.size();
-  for (const Contender& c : task.contenders)
-    if (!step(c.prepare) || !step(c.timed)) return false;
+  if (!run_once(task.contenders)) return false;
   if (!task.same()) {
     std::fprintf(stderr, "bench_suite: %s at %ld records: the outputs differ; not timed\n", task.name.c_str(), n);
     return false;
   }
-  std::vector<std::vector<double>> ms(k);
-  std::vector<long> kb(k, 0);
-  for (int round = 0; round < rounds; ++round)
-    for (size_t i = 0; i < k; ++i) {
-      Run r;
-      if (!step(task.contenders[i].prepare) || !step(task.contenders[i].timed, &r)) return false;
-      ms[i].push_back(r.ms);
-      kb[i] = std::max(kb[i], r.max_rss_kb);
-    }
-  for (size_t i = 1; i < k; ++i)
-    rows->push_back({task.name, task.contenders[i].name, n, median(ms[0]), median(ms[i]), 0, kb[0], kb[i]});
+  std::vector<Timing> t;
+  if (!time_in_turn(task.contenders, rounds, &t)) return false;
+  for (size_t i = 1; i < t.size(); ++i)
+    rows->push_back({task.name, task.contenders[i].name, n, t[0].median_ms, t[i].median_ms, 0, t[0].peak_kb,
+                     t[i].peak_kb});
   return true;
 }
 
@@ -236,6 +212,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_suite: needs the sqlite3 and mawk programs\n");
     return 1;
   }
+#ifndef LOOKUP_PATH
+  for (const char* lookup : {"lookup", "ixlookup"})
+    if (only.empty() || std::find(only.begin(), only.end(), lookup) != only.end())
+      std::fprintf(stderr, "bench_suite: %s skipped: built without the SQLite 3 library\n", lookup);
+#endif
+  // zar's SELECT sorts with the zsort built beside it.
+  const std::string zsort_dir = std::string(ZSORT_PATH).substr(0, std::string(ZSORT_PATH).rfind('/'));
+  const char* path = std::getenv("PATH");
+  setenv("PATH", (zsort_dir + ":" + (path && *path ? path : "/usr/bin:/bin")).c_str(), 1);
   const char* t = std::getenv("TMPDIR");
   std::string pattern = std::string(t && *t ? t : "/tmp") + "/zar-bench-suite-XXXXXX";
   if (!mkdtemp(pattern.data())) return 1;
@@ -253,6 +238,8 @@ int main(int argc, char** argv) {
     for (const Task& task : tasks_for(d))
       if (only.empty() || std::find(only.begin(), only.end(), task.name) != only.end())
         ok = time_task(task, n, r, &rows) && ok;
+      else if (task.name == "load")  // the files the other tasks read
+        ok = run_once(task.contenders) && task.same() && ok;
     if (std::getenv("KEEP") == nullptr) (void)run({"rm", "-rf", d});
   }
   if (std::getenv("KEEP") == nullptr) (void)run({"rm", "-rf", work});

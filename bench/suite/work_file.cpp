@@ -7,20 +7,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "seeded_random.h"
+
 namespace suite {
 namespace {
-
-// splitmix64: the same bytes on every platform.
-struct Random {
-  uint64_t state;
-  uint64_t next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  uint64_t below(uint64_t n) { return next() % n; }
-};
 
 const char* const kSyllables[] = {"AN", "BER", "CAR", "DO", "EL", "FI", "GAR", "HAL", "IN", "JO",
                                   "KEL", "LI", "MAR", "NOR", "O", "PER", "QUIN", "ROS", "SAN", "TER",

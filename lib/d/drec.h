@@ -16,6 +16,7 @@
 // recorded (derror.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct FileControlBlock;
@@ -46,6 +47,10 @@ int32_t dnrec(FileControlBlock* file);
 
 int32_t dget(uint8_t* buffer, int32_t recno, FileControlBlock* file);
 int32_t dinsert(const uint8_t* buffer, FileControlBlock* file);
+// Adds count records from buffers (buffer i at buffers + i * stride) as
+// dinsert would one by one; returns how many were added (fewer: the error
+// of the one that failed is recorded).
+int32_t dinsertn(const uint8_t* buffers, size_t stride, int32_t count, FileControlBlock* file);
 int32_t dupdate(const uint8_t* buffer, FileControlBlock* file);
 int32_t ddelete(FileControlBlock* file);
 

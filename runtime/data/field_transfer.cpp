@@ -38,11 +38,6 @@ char* copy_text(const char* from, size_t n, char* to, size_t width) {
 
 }  // namespace
 
-size_t field_text_bytes(const VarSymbol& v) {
-  if (!is_text_type(v.type)) return 0;
-  return element_count(v) * (element_size(v) + 1);
-}
-
 void load_field(const VarSymbol& v, Value& slot, const char* record, char* text) {
   const char* place = record + v.offset;
   const size_t width = element_size(v);
@@ -58,7 +53,9 @@ void load_field(const VarSymbol& v, Value& slot, const char* record, char* text)
     return;
   }
   if (is_text_type(v.type)) {
-    value_set_text(slot, copy_text(place, width, text, width));
+    std::memcpy(text, place, width);
+    text[width] = '\0';
+    value_set_text(slot, text);
     return;
   }
   value_set_number(slot, decode_field_number(v.type, static_cast<int>(width),

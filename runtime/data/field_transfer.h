@@ -15,7 +15,12 @@
 #include "values/value.h"
 
 // Bytes of the text area a field takes (0 for fields that are not texts).
-size_t field_text_bytes(const VarSymbol& v);
+inline size_t field_text_bytes(const VarSymbol& v) {
+  if (!is_text_type(v.type)) return 0;
+  const size_t width = v.esize > 0 ? static_cast<size_t>(v.esize) : 0;
+  const size_t count = !(v.flags & kVarArray) ? 1 : v.elements > 0 ? static_cast<size_t>(v.elements) : 0;
+  return count * (width + 1);
+}
 
 // Loads the field from record into slot: texts are copied into text (the
 // field's place in the text area) and referred to, arrays refer to their

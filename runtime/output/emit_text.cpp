@@ -15,22 +15,27 @@ inline bool ends_run(char c) {
   return u <= '\n' && (u == '\n' || u == '\t' || u == '\0');
 }
 
-// Whether one of the eight bytes of w is 0.
-inline bool has_zero_byte(uint64_t w) {
-  return ((w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL) != 0;
+// Whether one of the eight bytes of w is below 11 (a line end, a tab and a
+// NUL are; so are a few control characters, which are then looked at one by
+// one).
+inline bool has_byte_below_11(uint64_t w) {
+  return ((w - 0x0B0B0B0B0B0B0B0BULL) & ~w & 0x8080808080808080ULL) != 0;
 }
 
 // The end of the run of plain characters that starts at data[from], looked
-// for up to limit: eight characters at a time while none of them ends it.
+// for up to limit: eight characters at a time while none of them may end
+// it, the last eight (overlapping those already seen) at once.
 inline std::size_t run_end(const char* data, std::size_t from, std::size_t limit) {
   std::size_t end = from;
+  uint64_t w;
   while (limit - end >= 8) {
-    uint64_t w;
     std::memcpy(&w, data + end, 8);
-    if (has_zero_byte(w) || has_zero_byte(w ^ 0x0A0A0A0A0A0A0A0AULL) ||
-        has_zero_byte(w ^ 0x0909090909090909ULL))
-      break;
+    if (has_byte_below_11(w)) break;
     end += 8;
+  }
+  if (end < limit && limit - from >= 8 && limit - end < 8) {
+    std::memcpy(&w, data + limit - 8, 8);
+    if (!has_byte_below_11(w)) return limit;
   }
   while (end < limit && !ends_run(data[end])) ++end;
   return end;
@@ -86,6 +91,17 @@ void emit_text(Pager& p, std::string_view text) {
   PageState& st = p.state;
   const PageSettings& set = p.settings;  // read live: blocks may SET them
   const bool printing = page_is_printed(p);
+  // Most texts are one run of plain characters that fits on the line of an
+  // open page: they go out at once, as the loop below would place them.
+  if (!st.nothing_printed && st.line >= set.firstline && st.column <= set.pagewidth &&
+      text.size() <= static_cast<std::size_t>(set.pagewidth - st.column) + 1 &&
+      run_end(text.data(), 0, text.size()) == text.size()) {
+    if (printing && !text.empty()) report_sink_write(*p.sink, text);
+    st.column += static_cast<int32_t>(text.size());
+    p.events->set_column(st.column);
+    p.events->set_line(st.line);
+    return;
+  }
   if (st.nothing_printed) {
     st.nothing_printed = false;
     run_block(p, st.start_of_report);

@@ -30,6 +30,21 @@ std::string_view conversion_text(const char* buf, int n) {
   return n < 0 ? std::string_view() : std::string_view(buf, static_cast<size_t>(n));
 }
 
+// The field text t (at most kFieldChars characters) cut by the precision
+// when cuts, and padded to the width on the side justification leaves.
+int place_field(std::string_view t, bool left, bool cuts, int w, int p, char* out) {
+  if (cuts && p >= 0 && static_cast<size_t>(p) < t.size()) t = t.substr(0, static_cast<size_t>(p));
+  if (w < 0) left = !left;
+  const int field = std::abs(w) > kFieldChars ? kFieldChars : std::abs(w);
+  const int n = static_cast<int>(t.size());
+  const int pad = field > n ? field - n : 0;
+  char* text_at = left ? out : out + pad;
+  if (n > 0) std::memcpy(text_at, t.data(), t.size());
+  std::memset(left ? out + n : out, ' ', static_cast<size_t>(pad));
+  out[n + pad] = '\0';
+  return n + pad;
+}
+
 }  // namespace
 
 int format_value(const Value& v, const Value* width, const Value* precision, char* out) {
@@ -76,21 +91,16 @@ int format_field(const Value& v, int w, int p, char* out) {
       break;
   }
   if (t.size() > static_cast<size_t>(kFieldChars)) t = t.substr(0, kFieldChars);
-  if (cuts && p >= 0 && static_cast<size_t>(p) < t.size()) t = t.substr(0, static_cast<size_t>(p));
-
-  if (w < 0) left = !left;
-  const int field = std::abs(w) > kFieldChars ? kFieldChars : std::abs(w);
-  const int n = static_cast<int>(t.size());
-  const int pad = field > n ? field - n : 0;
-  char* text_at = left ? out : out + pad;
-  if (n > 0) std::memcpy(text_at, t.data(), t.size());
-  std::memset(left ? out + n : out, ' ', static_cast<size_t>(pad));
-  out[n + pad] = '\0';
-  return n + pad;
+  return place_field(t, left, cuts, w, p, out);
 }
 
+int format_text_field(std::string_view t, int w, int p, char* out) { return place_field(t, true, true, w, p, out); }
+
 std::string_view format_using(const Value& v, const Value& format, char* buf) {
-  const char* f = value_as_text(format);
+  return format_using_text(v, value_as_text(format), buf);
+}
+
+std::string_view format_using_text(const Value& v, const char* f, char* buf) {
   int n = -1;
   switch (v.type) {
     case ValueType::Char:

@@ -20,7 +20,13 @@ int format_value(const Value& v, const Value* width, const Value* precision, cha
 // as 0).
 int format_field(const Value& v, int width, int precision, char* out);
 
+// format_field of a text value whose text is t, already cut to kFieldChars.
+int format_text_field(std::string_view t, int width, int precision, char* out);
+
 // v formatted by the picture or pattern that format reads as text, into buf
 // (kUsingBytes bytes) or, for a text value, the value's own text. Empty when
 // the conversion fails or v has no printable type.
 std::string_view format_using(const Value& v, const Value& format, char* buf);
+
+// format_using with the picture or pattern given as its text.
+std::string_view format_using_text(const Value& v, const char* format, char* buf);

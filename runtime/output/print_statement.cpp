@@ -9,6 +9,7 @@
 #include "output/format_value.h"
 #include "output/operand_value.h"
 #include "output/page_break.h"
+#include "output/print_plain_item.h"
 #include "output/report_output.h"
 #include "statements/statements.h"
 #include "values/scratch_text.h"
@@ -110,7 +111,7 @@ void print_statement(Runtime& rt) {
     case kValueLengthPrecision:
     case kValuePrecision:
     case kValueUsing:
-      print_value(rt, p, kind);
+      if (!print_plain_item(rt, p, kind)) print_value(rt, p, kind);
       break;
     default:
       if (rt.settings.trace) trace(rt, "Bad argument: %d", kind);

@@ -70,6 +70,102 @@ bool read_csv_record(std::istream& in, std::vector<std::string>& fields, std::st
   return true;
 }
 
+bool CsvReader::fill() {
+  if (ended_) return false;
+  std::streambuf* buf = in_.good() ? in_.rdbuf() : nullptr;
+  const std::streamsize got = buf == nullptr ? 0 : buf->sgetn(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  if (got <= 0) {
+    ended_ = true;
+    in_.setstate(std::ios::eofbit | std::ios::failbit);
+    return false;
+  }
+  at_ = 0;
+  end_ = static_cast<size_t>(got);
+  return true;
+}
+
+bool CsvReader::next(std::vector<std::string>& fields, size_t* count, std::string& error, long* lines) {
+  *count = 0;
+  if (at_ == end_ && !fill()) return false;
+  bool quoted = false;
+  bool any = false;  // anything but the line end
+  auto field = [&]() -> std::string& {
+    if (*count == fields.size()) fields.emplace_back();
+    return fields[*count];
+  };
+  field().clear();
+  for (;;) {
+    if (at_ == end_ && !fill()) {
+      if (quoted) {
+        error = "a quoted field does not end";
+        return false;
+      }
+      break;
+    }
+    const char* p = buffer_.data() + at_;
+    const char* e = buffer_.data() + end_;
+    if (quoted) {
+      // The run up to the next quote, line end or NUL is the field's.
+      const char* q = p;
+      while (q < e && *q != '"' && *q != '\n' && *q != '\0') ++q;
+      fields[*count].append(p, static_cast<size_t>(q - p));
+      at_ += static_cast<size_t>(q - p);
+      if (q == e) continue;
+      const char c = *q;
+      ++at_;
+      if (c == '\0') {
+        error = "a NUL byte in field " + std::to_string(*count + 1);
+        return false;
+      }
+      if (c == '\n') {
+        if (lines != nullptr) ++*lines;
+        fields[*count] += '\n';
+        continue;
+      }
+      // A quote: doubled, it stands for itself; alone, it ends the quote.
+      if (at_ == end_ && !fill()) {
+        quoted = false;
+        continue;
+      }
+      if (buffer_[at_] == '"') {
+        fields[*count] += '"';
+        ++at_;
+      } else {
+        quoted = false;
+      }
+      continue;
+    }
+    const char* q = p;
+    while (q < e && *q != ',' && *q != '"' && *q != '\n' && *q != '\r' && *q != '\0') ++q;
+    if (q > p) {
+      fields[*count].append(p, static_cast<size_t>(q - p));
+      any = true;
+    }
+    at_ += static_cast<size_t>(q - p);
+    if (q == e) continue;
+    const char c = *q;
+    ++at_;
+    if (c == '\0') {
+      error = "a NUL byte in field " + std::to_string(*count + 1);
+      return false;
+    }
+    if (c == '\n') {
+      if (lines != nullptr) ++*lines;
+      break;
+    }
+    if (c == '"') {
+      quoted = true;
+      any = true;
+    } else if (c == ',') {
+      ++*count;
+      field().clear();
+      any = true;
+    }  // a '\r' outside quotes is dropped
+  }
+  if (any) ++*count;
+  return true;
+}
+
 std::string csv_field(const std::string& text) {
   if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
   std::string out = "\"";

@@ -20,6 +20,27 @@ namespace zdb {
 bool read_csv_record(std::istream& in, std::vector<std::string>& fields, std::string& error,
                      long* lines = nullptr);
 
+// Reads records as read_csv_record does, the same records and the same
+// errors, from the stream's buffer a block at a time, into fields kept
+// from one record to the next (so that a record allocates nothing once
+// the fields have grown to their size). Nothing else may read the stream
+// while it lives: it reads ahead.
+class CsvReader {
+ public:
+  // block: the bytes taken from the stream at a time.
+  explicit CsvReader(std::istream& in, size_t block = size_t(1) << 16) : in_(in), buffer_(block > 0 ? block : 1) {}
+  // The record's fields are the first *count of fields (the rest are left
+  // over from longer records). False at the end or with error set.
+  bool next(std::vector<std::string>& fields, size_t* count, std::string& error, long* lines = nullptr);
+
+ private:
+  bool fill();  // false at the end of the input
+  std::istream& in_;
+  std::vector<char> buffer_;
+  size_t at_ = 0, end_ = 0;
+  bool ended_ = false;
+};
+
 // The field as CSV text, quoted when it needs to be.
 std::string csv_field(const std::string& text);
 

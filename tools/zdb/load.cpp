@@ -18,6 +18,7 @@
 // anything is inserted.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -41,6 +42,9 @@
 
 namespace zdb {
 namespace {
+
+// The bytes of records a batch of the insert holds (at least one record).
+constexpr size_t kBatchBytes = size_t(64) << 10;
 
 // The directory part of a path, "." when it has none.
 std::string directory_of(const std::string& path) {
@@ -185,10 +189,13 @@ bool read_csv_rows(std::istream& in, FileControlBlock* f, const std::string& sou
   std::vector<std::string> header, row;
   std::string error;
   long lines = 0;
-  if (!read_csv_record(in, header, error, &lines) || header.empty()) {
+  CsvReader csv(in);
+  size_t fields = 0;
+  if (!csv.next(header, &fields, error, &lines) || fields == 0) {
     complain(source + ": line 1: " + (error.empty() ? "no header line naming the fields" : error));
     return false;
   }
+  header.resize(fields);
   std::vector<const char*> names;
   for (const std::string& h : header) names.push_back(h.c_str());
   names.push_back(nullptr);
@@ -199,30 +206,32 @@ bool read_csv_rows(std::istream& in, FileControlBlock* f, const std::string& sou
   }
   if (!header_is_sound(f, source, header)) return false;
   const std::vector<FieldMap>& map = *f->field_list;
+  Row converted{0, std::vector<uint8_t>(static_cast<size_t>(size))};
   while (true) {
     const long line = lines + 1;
-    if (!read_csv_record(in, row, error, &lines)) {
+    if (!csv.next(row, &fields, error, &lines)) {
       if (!error.empty()) {
         complain(source + ": line " + std::to_string(line) + ": " + error);
         return false;
       }
       break;
     }
-    if (row.empty()) continue;  // a blank line
-    if (row.size() != header.size()) {
-      complain(source + ": line " + std::to_string(line) + ": " + std::to_string(row.size()) +
+    if (fields == 0) continue;  // a blank line
+    if (fields != header.size()) {
+      complain(source + ": line " + std::to_string(line) + ": " + std::to_string(fields) +
                " fields, the header names " + std::to_string(header.size()));
       return false;
     }
-    std::vector<uint8_t> b(static_cast<size_t>(size), 0);
-    for (size_t i = 0; i < row.size(); ++i) {
+    std::fill(converted.buffer.begin(), converted.buffer.end(), 0);
+    for (size_t i = 0; i < fields; ++i) {
       const FieldMap& m = map[i];
-      if (!text_to_field(row[i], m.type, m.length, b.data() + m.buffer_offset, error)) {
+      if (!text_to_field(row[i], m.type, m.length, converted.buffer.data() + m.buffer_offset, error)) {
         complain(source + ": line " + std::to_string(line) + ": field " + header[i] + ": " + error);
         return false;
       }
     }
-    rows.push_back({line, std::move(b)});
+    converted.line = line;
+    rows.push_back(converted);
   }
   if (in.bad()) {
     complain("can't read " + source + ": " + std::strerror(errno));
@@ -369,29 +378,38 @@ int load_command(int argc, char** argv) {
     return 1;
   }
   if (unique && !keys_are_new(f, source, records)) return 1;
-  Row row;
   if (!records.rewind()) {
     complain(name + ": " + records.failed() + " (nothing was loaded)");
     return 1;
   }
-  tools::Progress inserting("load " + name, "records", records.size());
-  for (size_t i = 0; i < records.size(); ++i) {
+  // The rows go in batches: the library writes a batch's records with one
+  // write, then makes their index entries.
+  const size_t total = records.size(), size = records.row_size();
+  const size_t per_batch = std::max<size_t>(1, kBatchBytes / std::max<size_t>({size, f->record_length, 1}));
+  std::vector<uint8_t> batch(per_batch * size);
+  std::vector<long> lines(per_batch);
+  tools::Progress inserting("load " + name, "records", total);
+  for (size_t i = 0; i < total;) {
     inserting.update(i);
     if (stop_requested()) {
-      // Between two records: the file is closed whole, with its indexes.
+      // Between two batches: the file is closed whole, with its indexes.
       bool closed = dclose(file.release()) == 1;
-      complain(name + ": " + stopped_by() + " after " + std::to_string(i) + " of " +
-               std::to_string(records.size()) + " records loaded" +
-               (closed ? "; the file is closed and sound" : std::string("; ") + derrmsg()));
+      complain(name + ": " + stopped_by() + " after " + std::to_string(i) + " of " + std::to_string(total) +
+               " records loaded" + (closed ? "; the file is closed and sound" : std::string("; ") + derrmsg()));
       return 1;
     }
-    if (!records.next(&row)) {
+    size_t k = 0;
+    const size_t want = std::min(per_batch, total - i);
+    while (k < want && records.next(&lines[k], batch.data() + k * size, size)) ++k;
+    const int32_t added = k == 0 ? 0 : dinsertn(batch.data(), size, static_cast<int32_t>(k), f);
+    if (added < static_cast<int32_t>(k)) {
+      complain(name + ": record of line " + std::to_string(lines[static_cast<size_t>(added)]) + ": " + derrmsg() +
+               " (" + std::to_string(i + static_cast<size_t>(added)) + " records loaded before it)");
+      return 1;
+    }
+    i += k;
+    if (k < want) {
       complain(name + ": " + records.failed() + " (" + std::to_string(i) + " records loaded before it)");
-      return 1;
-    }
-    if (dinsert(row.buffer.data(), f) < 0) {
-      complain(name + ": record of line " + std::to_string(row.line) + ": " + derrmsg() + " (" +
-               std::to_string(i) + " records loaded before it)");
       return 1;
     }
   }

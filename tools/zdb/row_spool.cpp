@@ -52,6 +52,7 @@ void RowSpool::push_back(const Row& row) {
     return;
   }
   ++count_;
+  row_size_ = length;
 }
 
 bool RowSpool::rewind() {
@@ -81,6 +82,27 @@ bool RowSpool::next(Row* row) {
     fail("can't read the spool file back");
     return false;
   }
+  return true;
+}
+
+}  // namespace zdb
+
+namespace zdb {
+
+bool RowSpool::next(long* line, uint8_t* buffer, size_t size) {
+  if (file_ == nullptr || !error_.empty()) return false;
+  int64_t at = 0;
+  uint32_t length = 0;
+  if (std::fread(&at, sizeof at, 1, file_) != 1) {
+    if (std::ferror(file_)) fail("can't read the spool file back");
+    return false;
+  }
+  if (std::fread(&length, sizeof length, 1, file_) != 1 || length != size ||
+      (length > 0 && std::fread(buffer, length, 1, file_) != 1)) {
+    fail("can't read the spool file back");
+    return false;
+  }
+  *line = static_cast<long>(at);
   return true;
 }
 

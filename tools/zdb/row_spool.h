@@ -34,6 +34,11 @@ class RowSpool {
   bool rewind();
   // The next row; false at the end or on a failure (then failed()).
   bool next(Row* row);
+  // The next row into buffer, which holds size bytes: the row must be that
+  // long. False at the end or on a failure (then failed()).
+  bool next(long* line, uint8_t* buffer, size_t size);
+  // The length of the rows pushed (all rows of a load have one length).
+  size_t row_size() const { return row_size_; }
 
   // Empty when all went well, else what failed ("can't ...: reason").
   const std::string& failed() const { return error_; }
@@ -42,6 +47,7 @@ class RowSpool {
   void fail(const char* what);
   FILE* file_ = nullptr;
   size_t count_ = 0;
+  size_t row_size_ = 0;
   std::string error_;
 };
 

@@ -121,4 +121,74 @@ TEST_F(ZdbRecords, CheckReportsDamageAndReindexRepairsIt) {
       << out_;
 }
 
+// A load writes its rows in batches of 64 KiB of records: 1024 records of
+// this file's 64 bytes (status byte, code, qty at 60).
+const char* kWide = "file wide\naccess indexed\nfield code char 59\nfield qty long\nkey code\nindex qty\n";
+
+std::string wide_rows(int from, int count) {
+  std::string s;
+  for (int i = from; i < from + count; ++i)
+    s += "w" + std::to_string(100000 + i) + "," + std::to_string((i * 7919) % 97) + "\n";
+  return s;
+}
+
+TEST_F(ZdbRecords, LoadsOnBothSidesOfABatchBoundaryKeepEveryRowInOrder) {
+  write("wide.schema", kWide);
+  for (int count : {1, 1023, 1024, 1025, 2049}) {
+    SCOPED_TRACE(std::to_string(count) + " rows");
+    ASSERT_EQ(zdb("create --replace wide.schema"), 0) << err_;
+    ASSERT_EQ(read("wide").size(), 0u);
+    write("in.csv", "code,qty\n" + wide_rows(0, count));
+    ASSERT_EQ(zdb("load wide in.csv"), 0) << err_;
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(read("wide").size(), 64u * count);
+    ASSERT_EQ(zdb("dump wide"), 0) << err_;
+    EXPECT_EQ(out_, "code,qty\n" + wide_rows(0, count));
+    ASSERT_EQ(zdb("check wide"), 0) << out_;
+    EXPECT_NE(out_.find("wide: " + std::to_string(count) + " active and 0 deleted records"), std::string::npos)
+        << out_;
+  }
+}
+
+TEST_F(ZdbRecords, ABadRowAfterWholeBatchesRefusesTheLoadAndChangesNothing) {
+  write("wide.schema", kWide);
+  ASSERT_EQ(zdb("create wide.schema"), 0) << err_;
+  write("base.csv", "code,qty\n" + wide_rows(0, 10));
+  ASSERT_EQ(zdb("load wide base.csv"), 0) << err_;
+  const std::string data = read("wide"), index = read("wide.i");
+  // Line 3002 is bad: two batches and more are good before it.
+  write("in.csv", "code,qty\n" + wide_rows(10, 3000) + "w9,many\n" + wide_rows(3010, 5));
+  EXPECT_EQ(zdb("load wide in.csv"), 1);
+  EXPECT_EQ(err_, "zdb: in.csv: line 3002: field qty: `many' is not a value of this field's type\n");
+  EXPECT_EQ(read("wide"), data);
+  EXPECT_EQ(read("wide.i"), index);
+}
+
+TEST_F(ZdbRecords, AKeyRepeatedAcrossBatchesIsRefusedWithUniqueAndNotedWithout) {
+  write("wide.schema", kWide);
+  ASSERT_EQ(zdb("create wide.schema"), 0) << err_;
+  write("base.csv", "code,qty\n" + wide_rows(0, 10));
+  ASSERT_EQ(zdb("load wide base.csv"), 0) << err_;
+  const std::string data = read("wide"), index = read("wide.i");
+  // Line 2502 (in the third batch) repeats line 3 (in the first).
+  write("in.csv", "code,qty\n" + wide_rows(10, 2500) + "w100011,5\n");
+  EXPECT_EQ(zdb("load --unique wide in.csv"), 1);
+  EXPECT_EQ(err_, "zdb: in.csv: line 2502: primary key `w100011' is on line 3 too (--unique)\n");
+  EXPECT_EQ(read("wide"), data);
+  EXPECT_EQ(read("wide.i"), index);
+  // Repeating a record already in the file, past a batch boundary.
+  write("in.csv", "code,qty\n" + wide_rows(10, 1500) + "w100004,5\n");
+  EXPECT_EQ(zdb("load --unique wide in.csv"), 1);
+  EXPECT_EQ(err_, "zdb: in.csv: line 1502: primary key `w100004' is already in the file (--unique)\n");
+  EXPECT_EQ(read("wide"), data);
+  EXPECT_EQ(read("wide.i"), index);
+  // Without --unique the repeat goes in, and check notes it.
+  write("in.csv", "code,qty\n" + wide_rows(10, 2500) + "w100011,5\n");
+  ASSERT_EQ(zdb("load wide in.csv"), 0) << err_;
+  ASSERT_EQ(zdb("check wide"), 0) << out_;
+  EXPECT_NE(out_.find("wide: note: record 2511 repeats the primary key `w100011' of record 12\n"), std::string::npos)
+      << out_;
+  EXPECT_NE(out_.find("wide: 2511 active and 0 deleted records"), std::string::npos) << out_;
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
-// spawn: posix_spawn with redirections, timed by the steady clock, the peak
+// spawn_run: posix_spawn with redirections, timed by the steady clock, the peak
 // memory from wait4.
-#include "spawn.h"
+#include "spawn_run.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 
 extern char** environ;
 
@@ -37,6 +38,15 @@ Run run(std::vector<std::string> args, const std::string& out_path, const std::s
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.max_rss_kb = usage.ru_maxrss;
   return r;
+}
+
+bool step(const Step& s, Run* out) {
+  if (s.argv.empty()) return true;
+  Run r = run(s.argv, s.out, s.in, s.dir);
+  if (out) *out = r;
+  if (r.status == 0) return true;
+  std::fprintf(stderr, "%s failed (status %d)\n", s.argv[0].c_str(), r.status);
+  return false;
 }
 
 }  // namespace suite
