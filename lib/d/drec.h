@@ -46,6 +46,8 @@ void dmove(FileControlBlock* file, uint8_t* buffer, int direction);
 int32_t dnrec(FileControlBlock* file);
 
 int32_t dget(uint8_t* buffer, int32_t recno, FileControlBlock* file);
+// A hint that record recno will be read soon; reads nothing.
+void dprefetch(FileControlBlock* file, int32_t recno);
 int32_t dinsert(const uint8_t* buffer, FileControlBlock* file);
 // Adds count records from buffers (buffer i at buffers + i * stride) as
 // dinsert would one by one; returns how many were added (fewer: the error

@@ -483,7 +483,8 @@ void PageCache::prefetch(int fd, int64_t offset) {
   if (!g_enabled || offset < 0 || offset / ps >= Impl::kMaxMapped) return;
   uint32_t slot;
   if (impl_->find(fd, offset / ps, &slot) == nullptr) return;
-  __builtin_prefetch(&impl_->slots[slot]);
+  // A read of a whole page touches its second-chance bit and its bytes.
+  __builtin_prefetch(&impl_->refs[slot], 1);
   __builtin_prefetch(impl_->bytes(slot) + offset % ps);
 }
 
