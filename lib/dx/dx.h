@@ -17,6 +17,7 @@
 // write of a block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -80,8 +81,12 @@ int dixlist(const FileControlBlock* file, int* out);
 // recorded and every index as it was. The record buffer holds new_rec after.
 int dix_replace(FileControlBlock* file, const uint8_t* old_rec, const uint8_t* new_rec);
 
-// Rebuilds the index file from the data file: empties it, then inserts the
-// entries of every active record. Returns 1, or 0 with the error recorded.
-// The current record and flag are kept. progress, when given, is told after
-// each record how many of the file's records have been seen.
-int dxrebuild(FileControlBlock* file, const std::function<void(int32_t done, int32_t count)>& progress = {});
+// Rebuilds the index file from the data file: empties it, then builds
+// every index from the entries of the active records, sorted and written
+// bottom-up. Returns 1, or 0 with the error recorded. The current record,
+// flag and index are kept. progress, when given, is told now and then how
+// many of the file's records have been seen. memory bounds the bytes the
+// sort holds (0: the default of 64 MiB); beyond it the sort uses a
+// temporary file.
+int dxrebuild(FileControlBlock* file, const std::function<void(int32_t done, int32_t count)>& progress = {},
+              size_t memory = 0);

@@ -32,4 +32,9 @@ int temp_file_create(const char* prefix, char* name, size_t size, int mode, int 
 // when it does not fit. For tests and messages.
 bool temp_file_next_name(const char* prefix, char* name, size_t size);
 
+// Makes a temporary file that has no name: created as above, opened for
+// reading and writing, and removed at once, so that it goes away with its
+// last handle whatever happens to the process. The handle, or -1 with errno.
+int temp_file_anonymous();
+
 }  // namespace sys

@@ -151,14 +151,14 @@ TEST_F(WriteBack, ReindexWhoseIndexCannotBeWrittenFails) {
   Result dump = zdb(dir_, {"dump", "stock"});
   ASSERT_EQ(dump.status, 0);
   ASSERT_GT(size("stock.i"), static_cast<long>(kLimit));
-  // Reindex starts a new index file beside the old one, so its blocks pass
-  // the limit only as the close writes them back; the old index stays.
+  // Reindex writes a new index file beside the old one; its trees pass the
+  // limit as they are written, and the old index stays.
   const std::string old_index = dir_.read("stock.i");
   r = zdb_limited(dir_, {"reindex", "stock"}, kLimit);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "zdb: i/o error on `index file' [File too large] (the old index is kept)\n");
+  EXPECT_EQ(r.err, "zdb: i/o error on `stock.i' [File too large] (the old index is kept)\n");
   EXPECT_EQ(dir_.read("stock.i"), old_index);
   r = zdb(dir_, {"check", "stock"});
   EXPECT_EQ(r.status, 0) << r.out;

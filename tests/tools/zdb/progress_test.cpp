@@ -72,7 +72,8 @@ TEST_F(Progress, LoadReindexAndCheckDrawALineAndEraseIt) {
       {{"load", "t", "in.csv"}, {"load t: reading: 0 lines  0%", "load t: 0 of 300 records  0%"}, ""},
       {{"reindex", "t"}, {"reindex t: 0 of 300 records  0%", "reindex t: checking: 1 of 1,200 entries  0%"}, ""},
       {{"check", "t"}, {"check t: records: 0 of 300 records  0%", "check t: indexes: 1 of 1,200 entries  0%"},
-       "t: 300 active and 0 deleted records; 2 indexes, 22 blocks (0 free, 0 unused): no damage detected\n"},
+       // The reindex before it filled every node but the last two of a level.
+       "t: 300 active and 0 deleted records; 2 indexes, 20 blocks (0 free, 0 unused): no damage detected\n"},
   };
   for (const Job& j : jobs) {
     Ran r = zdb_on_terminal(j.args);
