@@ -25,6 +25,9 @@ ScanBuffer& scan_for(ReadAhead& ra, int fd) {
     if (s.used < oldest->used) oldest = &s;
   oldest->fd = fd;
   oldest->next_miss = -1;
+  oldest->run = 0;
+  oldest->reached = 0;
+  oldest->again = false;
   oldest->valid = 0;
   return *(ra.last = oldest);
 }
@@ -44,6 +47,7 @@ const uint8_t* fill(ReadAhead& ra, ScanBuffer& s, int64_t pg, int* valid, bool* 
   if (r < 0) {
     const int saved = errno;
     s.next_miss = -1;
+    s.run = 0;
     *failed = true;
     errno = saved;
     return nullptr;
@@ -51,6 +55,7 @@ const uint8_t* fill(ReadAhead& ra, ScanBuffer& s, int64_t pg, int* valid, bool* 
   s.first = pg;
   s.valid = r;
   s.next_miss = pg + ra.pages;
+  s.reached = std::max(s.reached, s.next_miss);
   return held_page(s, ra.page_size, pg, valid);
 }
 
@@ -81,7 +86,9 @@ const uint8_t* readahead_page(ReadAhead& ra, int fd, int64_t pg, int* valid) {
 
 const uint8_t* readahead_miss(ReadAhead& ra, int fd, int64_t pg, int* valid, bool* failed) {
   ScanBuffer& s = scan_for(ra, fd);
-  if (pg != s.next_miss || pg < 0) {
+  s.run = pg == s.next_miss && pg >= 0 ? s.run + 1 : 0;
+  if (!s.again && s.run >= ReadAhead::kRun && pg < s.reached) s.again = true;
+  if (s.again || s.run < ReadAhead::kRun) {
     s.next_miss = pg + 1;
     s.used = ++ra.tick;
     return nullptr;
@@ -115,6 +122,9 @@ void readahead_forget(ReadAhead& ra, int fd) {
     if (fd >= 0 && s.fd != fd) continue;
     s.fd = -1;
     s.next_miss = -1;
+    s.run = 0;
+    s.reached = 0;
+    s.again = false;
     s.valid = 0;
   }
   ra.last = nullptr;

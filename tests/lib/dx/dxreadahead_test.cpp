@@ -1,6 +1,7 @@
 // Tests of the read-ahead of front-to-back scans in a write-through page
 // cache: a scan over many more pages than the cache holds reads big blocks
-// and sees the right bytes, writes made during a scan are seen by it and
+// and sees the right bytes, a file scanned again keeps to the cache,
+// writes made during a scan are seen by it and
 // reach the file, a failed write drops what the buffer held, and the end
 // of the file (a partial last record, a file that grows) reads as it does
 // without read-ahead.
@@ -56,13 +57,35 @@ TEST(DxReadAhead, ScanOverMorePagesThanTheCacheHoldsReadsFewBigBlocks) {
     EXPECT_EQ(c.read(fd, rec, 12, size), 0);
   });
   EXPECT_TRUE(right);
-  // The first page, then blocks of 128 KiB (the last reaches the end).
-  EXPECT_LE(reads, 5);
+  // The first pages one by one until the reads are seen to be a scan, then
+  // blocks of 128 KiB (the last reaches the end).
+  EXPECT_LE(reads, 8);
   // Reads at random still go through the cache and are right.
   for (int64_t o : {int64_t(5), int64_t(150001), int64_t(299990), int64_t(77)}) {
     ASSERT_EQ(c.read(fd, rec, 12, o), static_cast<long>(std::min<int64_t>(12, size - o)));
     EXPECT_EQ(rec[3], byte_at(o + 3));
   }
+  sys::file_close(fd);
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A file scanned again (a pass per group of a report, say) keeps to the
+// cache from its second pass on, so that the later passes read nothing.
+TEST(DxReadAhead, AFileScannedAgainKeepsToTheCache) {
+  std::string dir = dxtest::temp_dir();
+  const int64_t size = 200000;  // 12500 pages of 16 bytes, more than one block
+  int fd = pattern_file(dir + "/again", size);
+  dx::PageCache c(16, 20000, false, true);
+  uint8_t rec[10];
+  auto pass = [&] {
+    for (int64_t at = 0; at < size; at += 10) {
+      ASSERT_EQ(c.read(fd, rec, 10, at), 10);
+      ASSERT_EQ(rec[9], byte_at(at + 9)) << at;
+    }
+  };
+  EXPECT_LE(reads_during(pass), 6);      // a scan: its first pages, then blocks
+  EXPECT_GE(reads_during(pass), 4000);   // again: page by page into the cache
+  EXPECT_EQ(reads_during(pass), 0);      // held
   sys::file_close(fd);
   (void)std::system(("rm -rf '" + dir + "'").c_str());
 }
