@@ -10,6 +10,8 @@
 //   lookup    n random finds by key (libz)       the SQLite C API, prepared statements
 //   ixlookup  n random finds by the index on city, custno: the same
 //   zsort     zsort of a work file               LC_ALL=C sort -s
+// A size is a number of customers; the join reads their invoices, about
+// 2.5 a customer, and the lookups find that many customers at random.
 // The data come from seeded generators (make_sample, work_file), so every
 // run times the same bytes. Each contender runs once first and the outputs
 // are compared (the same lines, or the same records reported back) before

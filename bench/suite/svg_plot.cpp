@@ -9,8 +9,8 @@
 namespace suite {
 namespace {
 
-const char* const kPalette[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
-                                "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
+const char* const kPalette[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b",
+                                "#e377c2", "#7f7f7f", "#bcbd22", "#17becf", "#393b79", "#637939"};
 constexpr int kWidth = 980, kHeight = 560, kLeft = 80, kTop = 40, kPlotW = 560, kPlotH = 440;
 
 std::string escaped(const std::string& s) {

@@ -18,7 +18,7 @@ int32_t dfindk(uint8_t* buffer, FileControlBlock* file) {
     file->current_flag = 0;
     r = dloc(file, 0, kLocEqual);
   }
-  if (r != -1) return dget(buffer, r, file);
+  if (r != -1) return dgetheld(buffer, r, file);  // dloc read it
   dseterr(derr::kNotFound);
   file->current_record = -1;
   return -1;

@@ -17,7 +17,7 @@ int32_t dfindm(uint8_t* buffer, FileControlBlock* file) {
     file->current_flag = 0;
     r = dloc(file, index, kLocEqual);
   }
-  if (r > 0) return dget(buffer, r, file);
+  if (r > 0) return dgetheld(buffer, r, file);  // dloc read it
   dseterr(derr::kNotFound);
   file->current_record = -1;
   return -1;

@@ -16,7 +16,7 @@ int32_t dfindnk(uint8_t* buffer, FileControlBlock* file) {
     file->current_flag = 0;
     r = dloc(file, 0, kLocNext);
   }
-  if (r != -1) return dget(buffer, r, file);
+  if (r != -1) return dgetheld(buffer, r, file);  // dloc read it
   dseterr(derr::kNotFound);
   file->current_record = -1;
   return -1;

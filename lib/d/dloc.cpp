@@ -19,6 +19,10 @@ namespace {
 
 int32_t g_first_deleted = -1;
 
+// Keys up to this long are held on the stack (an index entry fits in one
+// 512-byte block, so every indexed key does).
+constexpr size_t kKeyOnStack = 512;
+
 bool by_index(const FileControlBlock* f, int index) {
   return index > 0 || f->access_method == kIndexed;
 }
@@ -56,20 +60,28 @@ int32_t dloc(FileControlBlock* file, int index, int kind) {
   size_t want = 0;
   if (index >= 0 && static_cast<size_t>(index) < file->key_lists.size())
     for (const KeyPart& p : file->key_lists[index]) want += p.length;
-  std::vector<uint8_t> keybuf(want + 1), otherbuf(want + 1);
-  uint8_t* key = keybuf.data();
-  uint8_t* other = otherbuf.data();
+  // The entry to search the index for (record number 0, then the key K),
+  // and room for the key of each record looked at: on the stack for keys
+  // of ordinary length, which is every key an index can hold.
+  uint8_t room[4 + 2 * kKeyOnStack];
+  std::vector<uint8_t> heap;
+  uint8_t* entry = room;
+  if (want > kKeyOnStack) {
+    heap.resize(4 + 2 * want);
+    entry = heap.data();
+  }
+  uint8_t* key = entry + 4;
+  uint8_t* other = key + want;
+  std::memset(key, 0, 2 * want);  // a part that the record cannot hold stays zero
   int len = dkey(file, index, key, kOutOfRecord);
   int32_t r = -1;
   if (kind == kLocEqual) {
     file->probe_count = 0;
     file->probe_increment = 1;
     if (by_index(file, index)) {
-      std::vector<uint8_t> entry(static_cast<size_t>(len) + 4);
       if (file->current_index != index) dsetix(file, index);
-      dx::put32(entry.data(), 0);
-      std::memcpy(entry.data() + 4, key, static_cast<size_t>(len));
-      r = dxloc(file, entry.data());
+      dx::put32(entry, 0);
+      r = dxloc(file, entry);
     } else if (index == 0 && file->access_method == kHashed) {
       if (file->record_count > 0)
         r = static_cast<int32_t>(dhash(file->hash_function, key, len) % file->record_count + 1);

@@ -39,6 +39,10 @@ int32_t dseek(FileControlBlock* file, int32_t recno, int reading);
 // Record buffer from / to the file: 1, or 0 (1017, 1018).
 int dread(FileControlBlock* file, int32_t recno);
 int dwrite(FileControlBlock* file, int32_t recno);
+// Records first .. first + count - 1, record length bytes each, into
+// buffer, in one read past the record cache: how many whole records were
+// read (fewer at the end of the file, 0 past it), or -1 (1018).
+int32_t dreadrun(FileControlBlock* file, int32_t first, int32_t count, uint8_t* buffer);
 // Fields between the record buffer and the caller's buffer.
 void dmove(FileControlBlock* file, uint8_t* buffer, int direction);
 // Number of records, or -1 when the handle is not an open file (or with
@@ -46,6 +50,9 @@ void dmove(FileControlBlock* file, uint8_t* buffer, int direction);
 int32_t dnrec(FileControlBlock* file);
 
 int32_t dget(uint8_t* buffer, int32_t recno, FileControlBlock* file);
+// dget of record recno when dread has just put it into the record buffer
+// (as a dloc that found it leaves it): checked and moved out, not re-read.
+int32_t dgetheld(uint8_t* buffer, int32_t recno, FileControlBlock* file);
 int32_t dinsert(const uint8_t* buffer, FileControlBlock* file);
 // Adds count records from buffers (buffer i at buffers + i * stride) as
 // dinsert would one by one; returns how many were added (fewer: the error

@@ -51,9 +51,13 @@ int read_node(const Tree& t, int32_t block, uint8_t* buf) {
 }
 
 const uint8_t* peek_node(const Tree& t, int32_t block) {
-  if (block < kFirstNode) return damaged(t), nullptr;
   int64_t blocks = file_blocks(t);
   if (blocks < 0) return io_failed(t, errno), nullptr;
+  return peek_node(t, block, blocks);
+}
+
+const uint8_t* peek_node(const Tree& t, int32_t block, int64_t blocks) {
+  if (block < kFirstNode) return damaged(t), nullptr;
   if (block >= blocks) return damaged(t), nullptr;
   uint64_t* mark = nullptr;
   const uint8_t* p = index_cache().peek_marked(t.fd, static_cast<int64_t>(block) * kBlockSize, kBlockSize, &mark);
@@ -85,10 +89,14 @@ int read_slot(const Tree& t, int slot, int32_t* value) {
   if (blocks < 0) return io_failed(t, errno);
   if (blocks < kFirstNode) return damaged(t);  // shorter than its header
   uint8_t b[4];
-  long r = index_cache().read(t.fd, b, 4, root_offset(slot));
-  if (r < 0) return io_failed(t, errno);
-  if (r != 4) return damaged(t);
-  int32_t v = get32(b);
+  const uint8_t* p = index_cache().peek(t.fd, root_offset(slot), 4);
+  if (p == nullptr) {
+    long r = index_cache().read(t.fd, b, 4, root_offset(slot));
+    if (r < 0) return io_failed(t, errno);
+    if (r != 4) return damaged(t);
+    p = b;
+  }
+  int32_t v = get32(p);
   if (v != 0 && (v < kFirstNode || v >= blocks)) return damaged(t);  // I1
   *value = v;
   return 1;

@@ -59,6 +59,10 @@ struct PageCache::Impl {
   // page is loaded or its bytes change.
   std::vector<uint64_t> marks;
   std::vector<uint32_t> free_slots;  // slots below slots.size() that hold nothing
+  // A flush writes up to this many pages that follow one another at once,
+  // gathered in staging.
+  static constexpr size_t kFlushRun = 512;
+  std::vector<uint8_t> staging;
   // The page bytes: one region reserved for max_pages at once (the system
   // gives memory only as pages are touched), so it never moves, asked for
   // in huge pages where the system has them: a cache of this size is read
@@ -328,16 +332,49 @@ struct PageCache::Impl {
       return slots[a].fd != slots[b].fd ? slots[a].fd < slots[b].fd : slots[a].page < slots[b].page;
     });
     int ok = 1;
-    for (uint32_t i : list) {
-      if (!write_out(i)) {
-        dseterr(derr::kIoError, "index file", errno);
-        int bad = slots[i].fd;
-        drop(i);
-        forget_size(bad);
-        ok = 0;
+    for (size_t k = 0; k < list.size();) {
+      // A run of pages that follow one another in one file goes with one
+      // write; should that fail, page by page, each failing or not alone.
+      size_t e = k + 1;
+      while (e < list.size() && e - k < kFlushRun && slots[list[e]].fd == slots[list[k]].fd &&
+             slots[list[e]].page == slots[list[e - 1]].page + 1 && slots[list[e - 1]].valid == page_size)
+        ++e;
+      if (e - k > 1 && write_run(list.data() + k, e - k)) {
+        k = e;
+        continue;
+      }
+      for (; k < e; ++k) {
+        const uint32_t i = list[k];
+        if (!write_out(i)) {
+          dseterr(derr::kIoError, "index file", errno);
+          int bad = slots[i].fd;
+          drop(i);
+          forget_size(bad);
+          ok = 0;
+        }
       }
     }
     return ok;
+  }
+
+  // Writes the changed pages run[0..n), which follow one another in one
+  // file, with one write. False (nothing marked written) when it fails.
+  bool write_run(const uint32_t* run, size_t n) {
+    staging.resize(n * static_cast<size_t>(page_size));
+    size_t bytes_used = 0;
+    for (size_t j = 0; j < n; ++j) {
+      const Slot& s = slots[run[j]];
+      std::memcpy(staging.data() + bytes_used, bytes(run[j]), static_cast<size_t>(s.valid));
+      bytes_used += static_cast<size_t>(s.valid);
+    }
+    const Slot& first = slots[run[0]];
+    long w = sys::file_write_at(first.fd, staging.data(), bytes_used, first.page * page_size);
+    if (w != static_cast<long>(bytes_used)) return false;
+    for (size_t j = 0; j < n; ++j) {
+      slots[run[j]].dirty = false;
+      --dirty;
+    }
+    return true;
   }
 
   // Drops every page of fd (changes and all) and the handle itself.

@@ -5,13 +5,18 @@
 // Memory stays flat in the size of the file: the entries of each index
 // and the entries the records call for are summed up as a multiset
 // fingerprint (their count and two 64-bit sums of independent hashes),
-// one pass over the trees and one over the records. When the fingerprints
+// one pass over the trees and one over the records. The records are read
+// in long runs past the record cache; the trees of a large file are walked
+// a thread each, reading the file directly, while the records are read.
+// When the fingerprints
 // agree the index holds those entries; when they differ a second walk
 // finds which: each entry is compared with the record it names (a bit per
 // record and index marks the matched ones), then the records without a
 // matched entry are listed.
 #include "dx/dxcheck.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -68,9 +73,77 @@ struct Fingerprint {
   bool operator==(const Fingerprint&) const = default;
 };
 
+// How dix builds one index's entry from a record's bytes: the record
+// number, then these stretches of the record. Not usable when dix fails
+// for every record of the file.
+struct EntryShape {
+  bool usable = false;
+  int size = 0;
+  std::vector<std::pair<size_t, size_t>> parts;  // offset in the record, length
+};
+
+EntryShape shape_of(FileControlBlock* file, int index) {
+  EntryShape s;
+  s.size = dsetix(file, index);
+  if (s.size < 4 || s.size > dx::kBlockSize || file->current_key_parts == nullptr) return s;
+  for (const KeyPart& p : *file->current_key_parts) {
+    size_t from = static_cast<size_t>(file->data_offset) + p.offset;
+    if (from + p.length > file->record_buffer.size()) return s;
+    s.parts.emplace_back(from, p.length);
+  }
+  s.usable = true;
+  return s;
+}
+
+// Sums up the entries the active records call for, reading the data file
+// in long runs of records. done counts the records passed.
+void sum_wanted(FileControlBlock* file, int32_t count, const std::vector<EntryShape>& shapes,
+                std::vector<Fingerprint>& wanted, const std::function<void(int32_t done)>& done) {
+  const size_t length = file->record_length;
+  const int32_t per = static_cast<int32_t>(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(length, 1)));
+  std::vector<uint8_t> run(static_cast<size_t>(per) * length);
+  uint8_t entry[dx::kBlockSize];
+  auto add = [&](int32_t r, const uint8_t* rec) {
+    if (rec[0] != kStatusActive) return;
+    for (size_t k = 0; k < shapes.size(); ++k) {
+      const EntryShape& s = shapes[k];
+      if (!s.usable) continue;
+      dx::put32(entry, r);
+      size_t at = 4;
+      for (const auto& [from, n] : s.parts) {
+        std::memcpy(entry + at, rec + from, n);
+        at += n;
+      }
+      wanted[k].add(entry, s.size);
+    }
+  };
+  for (int32_t r = 1; r <= count;) {
+    if (done) done(r - 1);
+    const int32_t want = std::min<int32_t>(per, count - r + 1);
+    const int32_t got = dreadrun(file, r, want, run.data());
+    if (got < 0) {
+      // The run cannot be read: its records one at a time, as far as they go.
+      (void)derror();
+      for (int32_t i = r; i < r + want; ++i) {
+        if (dread(file, i) == 0) {
+          (void)derror();
+          continue;
+        }
+        add(i, file->record_buffer.data());
+      }
+      r += want;
+      continue;
+    }
+    for (int32_t i = 0; i < got; ++i) add(r + i, run.data() + static_cast<size_t>(i) * length);
+    if (got < want) break;  // the rest are no whole records
+    r += got;
+  }
+}
+
 }  // namespace
 
-dx::CheckReport dxcheck(FileControlBlock* file, const std::function<void(int64_t, int64_t)>& progress) {
+dx::CheckReport dxcheck(FileControlBlock* file, const std::function<void(int64_t, int64_t)>& progress,
+                        const std::function<void(int, const uint8_t*, bool)>& visit) {
   dx::CheckReport rep;
   if (dcheck(file, kNeedRead) == 0) {
     dx::add_problem(rep, std::string("the file cannot be checked: ") + derrmsg());
@@ -90,37 +163,68 @@ dx::CheckReport dxcheck(FileControlBlock* file, const std::function<void(int64_t
     }
     trees.push_back(t);
   }
+  std::vector<EntryShape> shapes;
+  for (int k = 0; k < n; ++k) shapes.push_back(shape_of(file, list[k]));
   std::vector<Fingerprint> in_index(static_cast<size_t>(n)), wanted(static_cast<size_t>(n));
   // Each record has an entry in each index: the walk counts entries, the
   // pass over the records n for each record.
   const int32_t counted = dnrec(file);
   const int64_t records = counted > 0 ? counted : 0;
   const int64_t total = 2 * records * n;
-  int64_t walked = 0;
-  rep = dx::check_trees(file->index_handle, trees, [&](int k, const uint8_t* e) {
-    if (progress) progress(++walked < records * n ? walked : records * n, total);
-    in_index[static_cast<size_t>(k)].add(e, trees[static_cast<size_t>(k)].esize);
-  });
   int32_t count = dnrec(file);
-  uint8_t entry[dx::kBlockSize];
   int32_t saved_record = file->current_record;
   int16_t saved_flag = file->current_flag;
-  for (int32_t r = 1; r <= count; ++r) {
-    if (progress) progress(records * n + static_cast<int64_t>(r - 1) * n, total);
-    if (dread(file, r) == 0) {
-      (void)derror();
-      continue;
-    }
-    if (file->record_buffer[0] != kStatusActive) continue;
-    for (int k = 0; k < n; ++k) {
-      int size = dix(file, list[k], r, entry);
-      if (size < 0) {
-        (void)derror();
-        continue;
+  // What the walk of each tree met: its entries summed up, the previous
+  // entry (for the ties), how many.
+  struct Met {
+    std::vector<uint8_t> previous;
+    bool any = false;
+    alignas(64) std::atomic<int64_t> walked{0};
+  };
+  std::vector<Met> met(static_cast<size_t>(n));
+  auto meet = [&](int k, const uint8_t* e) {
+    const dx::Tree& t = trees[static_cast<size_t>(k)];
+    Met& m = met[static_cast<size_t>(k)];
+    in_index[static_cast<size_t>(k)].add(e, t.esize);
+    m.walked.store(m.walked.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (!visit) return;
+    const bool tie = m.any && dx::compare(t, m.previous.data(), e, false) == 0;
+    visit(list[k], e, tie);
+    m.previous.assign(e, e + t.esize);
+    m.any = true;
+  };
+  auto walked = [&] {
+    int64_t w = 0;
+    for (const Met& m : met) w += m.walked.load(std::memory_order_relaxed);
+    return w;
+  };
+  {
+    // A large file's trees are walked while the records are read.
+    dx::TreeWalks walks(file->index_handle, trees, meet);
+    if (walks.started()) {
+      sum_wanted(file, count, shapes, wanted, [&](int32_t done) {
+        if (progress) progress(std::min(walked(), records * n) + static_cast<int64_t>(done) * n, total);
+      });
+      if (!walks.finish(&rep)) {
+        for (size_t k = 0; k < in_index.size(); ++k) {
+          in_index[k] = Fingerprint{};
+          met[k].any = false;
+          met[k].walked.store(0);
+        }
+        rep = dx::check_trees(file->index_handle, trees, meet);
       }
-      wanted[static_cast<size_t>(k)].add(entry, size);
+    } else {
+      rep = dx::check_trees(file->index_handle, trees, [&](int k, const uint8_t* e) {
+        meet(k, e);
+        const int64_t w = walked();
+        if (progress) progress(w < records * n ? w : records * n, total);
+      });
+      sum_wanted(file, count, shapes, wanted, [&](int32_t done) {
+        if (progress) progress(records * n + static_cast<int64_t>(done) * n, total);
+      });
     }
   }
+  uint8_t entry[dx::kBlockSize];
   if (in_index == wanted) {
     file->current_record = saved_record;
     file->current_flag = saved_flag;

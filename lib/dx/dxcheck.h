@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,35 @@ inline void add_problem(CheckReport& rep, std::string text) {
 CheckReport check_trees(int fd, const std::vector<Tree>& trees,
                         const std::function<void(int tree, const uint8_t* entry)>& visit = {});
 
+// Index files of fewer blocks are walked one tree after the other.
+inline constexpr int64_t kAtOnceBlocks = 4096;
+
+// The walks of check_trees, each tree in a thread of its own reading the
+// file directly (changes the block cache holds are written first), while
+// the caller does other work. visit is called from the tree's thread: the
+// calls for one tree come in its order, those of different trees at the
+// same time.
+class TreeWalks {
+ public:
+  // Starts the walks, when the file is large enough and the cache's
+  // changes could be written.
+  TreeWalks(int fd, const std::vector<Tree>& trees, std::function<void(int tree, const uint8_t* entry)> visit);
+  ~TreeWalks();
+  TreeWalks(const TreeWalks&) = delete;
+  TreeWalks& operator=(const TreeWalks&) = delete;
+
+  bool started() const { return started_; }
+  // Waits for the walks. True with *out the report check_trees makes; false
+  // when they did not start, or when two trees share a block (check_trees
+  // then reports otherwise and walks less: the caller calls it instead).
+  bool finish(CheckReport* out);
+
+ private:
+  struct Shared;
+  std::unique_ptr<Shared> s_;
+  bool started_ = false;
+};
+
 }  // namespace dx
 
 // Checks an open file: the structure of every index of its index file, and
@@ -48,6 +78,12 @@ CheckReport check_trees(int fd, const std::vector<Tree>& trees,
 // a file without an index file reports no problems. progress, when given,
 // is told how far the check is: entries walked in the trees, then an
 // index's entries for each record compared, out of twice the entries the
-// file's records could have.
+// file's records could have. visit, when given, sees each entry of each
+// index in index order, with tie true when its key compares equal to the
+// previous entry's (record numbers aside); the calls for one index come
+// from one thread, those of different indexes may come at the same time.
+// What it saw holds only when the report has no problem: a damaged file
+// may show it entries more than once.
 dx::CheckReport dxcheck(FileControlBlock* file,
-                        const std::function<void(int64_t done, int64_t total)>& progress = {});
+                        const std::function<void(int64_t done, int64_t total)>& progress = {},
+                        const std::function<void(int index, const uint8_t* entry, bool tie)>& visit = {});

@@ -1,14 +1,22 @@
 // dxchecktree: walks the trees and the free list of an index file and
-// reports every broken invariant.
+// reports every broken invariant. A large file's trees can be walked at
+// once, a thread for each, reading the file directly; the report is the
+// one the walk of one tree after the other makes.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "dx/dxcache.h"
 #include "dx/dxcheck.h"
+#include "sys/sysfile.h"
 
 namespace dx {
 namespace {
+
+constexpr int64_t kWindowBlocks = 128;  // 64 KiB
 
 std::string fmt(const char* f, long a = 0, long b = 0, long c = 0, long d = 0) {
   char buf[256];
@@ -22,6 +30,13 @@ struct Walker {
   std::vector<uint8_t> seen;  // 0 unseen, 1 tree, 2 free
   CheckReport* rep;
   const std::function<void(int, const uint8_t*)>* visit;
+  bool direct = false;  // read the file itself, not through the block cache
+  // Direct reads go through a window of blocks read at once, which grows
+  // while the walk keeps to it (trees laid out in order are read in long
+  // stretches) and shrinks when it does not.
+  std::vector<uint8_t> window;
+  int64_t window_first = 0, window_blocks = 0;  // blocks held
+  int64_t window_size = 1, window_hits = 0;
   int leaf_depth = -1;
   int tree_no = 0;
   const Tree* t = nullptr;
@@ -31,8 +46,22 @@ struct Walker {
   }
 
   bool read(int32_t b, uint8_t* buf) {
-    long r = index_cache().read(fd, buf, kBlockSize, static_cast<int64_t>(b) * kBlockSize);
-    return r == kBlockSize;
+    const int64_t at = static_cast<int64_t>(b) * kBlockSize;
+    if (!direct) return index_cache().read(fd, buf, kBlockSize, at) == kBlockSize;
+    if (b < window_first || b >= window_first + window_blocks) {
+      window_size = window_hits * 2 >= window_size ? std::min<int64_t>(window_size * 2, kWindowBlocks)
+                                                   : std::max<int64_t>(window_size / 2, 1);
+      window_hits = 0;
+      const int64_t want = std::max<int64_t>(1, std::min<int64_t>(window_size, blocks - b));
+      window.resize(static_cast<size_t>(kWindowBlocks) * kBlockSize);
+      long r = sys::file_read_at(fd, window.data(), static_cast<size_t>(want) * kBlockSize, at);
+      window_first = b;
+      window_blocks = r > 0 ? r / kBlockSize : 0;
+      if (window_blocks == 0) return false;
+    }
+    ++window_hits;
+    std::memcpy(buf, window.data() + (b - window_first) * kBlockSize, kBlockSize);
+    return true;
   }
 
   // Walks node b, whose entries must lie strictly between lo and hi (when
@@ -105,43 +134,29 @@ struct Walker {
   }
 };
 
-}  // namespace
+// Walks tree k of trees from its root in the root table.
+void walk_tree(Walker& w, const std::vector<Tree>& trees, size_t k, const uint8_t* table) {
+  const Tree& t = trees[k];
+  w.t = &t;
+  w.tree_no = static_cast<int>(k);
+  w.leaf_depth = -1;
+  int32_t root = get32(table + root_offset(t.index));
+  int64_t n = 0;
+  if (t.m < 2) {
+    w.problem(fmt("index #%ld: entries of %ld bytes do not fit two to a node", t.index, t.esize));
+  } else if (root != 0) {
+    if (root < kFirstNode || root >= w.blocks)
+      w.problem(fmt("index #%ld: I1 root block %ld lies outside the file (%ld blocks)", t.index, root,
+                    w.blocks));
+    else
+      n = w.walk(root, 1, nullptr, nullptr, true);
+  }
+  w.rep->entries.push_back(n);
+}
 
-CheckReport check_trees(int fd, const std::vector<Tree>& trees,
-                        const std::function<void(int, const uint8_t*)>& visit) {
-  CheckReport rep;
-  int64_t size = index_cache().size(fd);
-  if (size < 2 * kBlockSize) {
-    add_problem(rep, fmt("I1 the index file holds %ld bytes, fewer than the 1024 of its header",
-                         static_cast<long>(size)));
-    return rep;
-  }
-  Walker w{fd, size / kBlockSize, std::vector<uint8_t>(static_cast<size_t>(size / kBlockSize)), &rep,
-           &visit};
-  rep.blocks = w.blocks;
-  uint8_t table[kBlockSize];
-  if (!w.read(0, table)) {
-    add_problem(rep, "the root table cannot be read");
-    return rep;
-  }
-  for (size_t k = 0; k < trees.size(); ++k) {
-    const Tree& t = trees[k];
-    w.t = &t;
-    w.tree_no = static_cast<int>(k);
-    w.leaf_depth = -1;
-    int32_t root = get32(table + root_offset(t.index));
-    int64_t n = 0;
-    if (t.m < 2) {
-      w.problem(fmt("index #%ld: entries of %ld bytes do not fit two to a node", t.index, t.esize));
-    } else if (root != 0) {
-      if (root < kFirstNode || root >= w.blocks)
-        w.problem(fmt("index #%ld: I1 root block %ld lies outside the file (%ld blocks)", t.index, root,
-                      w.blocks));
-      else
-        n = w.walk(root, 1, nullptr, nullptr, true);
-    }
-    rep.entries.push_back(n);
-  }
+// The free list, after the trees, and the blocks reached by neither.
+void walk_free_list(Walker& w, const uint8_t* table) {
+  CheckReport& rep = *w.rep;
   int32_t b = get32(table + root_offset(kFreeListSlot));
   while (b != 0) {
     if (b < kFirstNode || b >= w.blocks) {
@@ -171,7 +186,107 @@ CheckReport check_trees(int fd, const std::vector<Tree>& trees,
   }
   for (int64_t i = kFirstNode; i < w.blocks; ++i)
     if (w.seen[i] == 0) ++rep.unreached;
+}
+
+// The file's size and root table; false with the problem reported.
+bool start(int fd, CheckReport& rep, int64_t* size, uint8_t* table) {
+  *size = index_cache().size(fd);
+  if (*size < 2 * kBlockSize) {
+    add_problem(rep, fmt("I1 the index file holds %ld bytes, fewer than the 1024 of its header",
+                         static_cast<long>(*size)));
+    return false;
+  }
+  if (index_cache().read(fd, table, kBlockSize, 0) != kBlockSize) {
+    add_problem(rep, "the root table cannot be read");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CheckReport check_trees(int fd, const std::vector<Tree>& trees,
+                        const std::function<void(int, const uint8_t*)>& visit) {
+  CheckReport rep;
+  int64_t size = 0;
+  uint8_t table[kBlockSize];
+  if (!start(fd, rep, &size, table)) {
+    rep.blocks = size >= 2 * kBlockSize ? size / kBlockSize : 0;
+    return rep;
+  }
+  Walker w{fd, size / kBlockSize, std::vector<uint8_t>(static_cast<size_t>(size / kBlockSize)), &rep,
+           &visit};
+  rep.blocks = w.blocks;
+  for (size_t k = 0; k < trees.size(); ++k) walk_tree(w, trees, k, table);
+  walk_free_list(w, table);
   return rep;
+}
+
+struct TreeWalks::Shared {
+  int fd = -1;
+  int64_t blocks = 0;
+  uint8_t table[kBlockSize];
+  std::vector<CheckReport> reports;   // per tree
+  std::vector<std::vector<uint8_t>> seen;  // per tree
+  std::vector<std::thread> threads;
+  std::function<void(int, const uint8_t*)> visit;
+};
+
+TreeWalks::TreeWalks(int fd, const std::vector<Tree>& trees, std::function<void(int, const uint8_t*)> visit)
+    : s_(new Shared) {
+  Shared& s = *s_;
+  s.fd = fd;
+  s.visit = std::move(visit);
+  CheckReport scratch;
+  int64_t size = 0;
+  // Changes held in the cache go to the file first, so that the file
+  // read directly is the file the cache shows.
+  if (trees.empty() || !start(fd, scratch, &size, s.table) || size / kBlockSize < kAtOnceBlocks ||
+      index_cache().flush(fd) == 0)
+    return;
+  s.blocks = size / kBlockSize;
+  s.reports.resize(trees.size());
+  s.seen.resize(trees.size());
+  for (size_t k = 0; k < trees.size(); ++k)
+    s.threads.emplace_back([&s, &trees, k] {
+      Walker w{s.fd, s.blocks, std::vector<uint8_t>(static_cast<size_t>(s.blocks)), &s.reports[k], &s.visit};
+      w.direct = true;
+      walk_tree(w, trees, k, s.table);
+      s.seen[k] = std::move(w.seen);
+    });
+  started_ = true;
+}
+
+TreeWalks::~TreeWalks() {
+  for (std::thread& t : s_->threads)
+    if (t.joinable()) t.join();
+}
+
+bool TreeWalks::finish(CheckReport* out) {
+  if (!started_) return false;
+  Shared& s = *s_;
+  for (std::thread& t : s.threads) t.join();
+  // Blocks of two trees: the walk of one tree after the other reports
+  // them, and walks less; the caller walks that way instead.
+  std::vector<uint8_t> seen(static_cast<size_t>(s.blocks), 0);
+  for (const std::vector<uint8_t>& mine : s.seen)
+    for (size_t b = 0; b < mine.size(); ++b)
+      if (mine[b] != 0) {
+        if (seen[b] != 0) return false;
+        seen[b] = 1;
+      }
+  CheckReport rep;
+  rep.blocks = s.blocks;
+  for (const CheckReport& r : s.reports) {
+    for (const std::string& p : r.problems) add_problem(rep, p);
+    rep.problem_count += r.problem_count - static_cast<int64_t>(r.problems.size());
+    rep.entries.push_back(r.entries.empty() ? 0 : r.entries[0]);
+  }
+  Walker w{s.fd, s.blocks, std::move(seen), &rep, nullptr};
+  w.direct = true;
+  walk_free_list(w, s.table);
+  *out = std::move(rep);
+  return true;
 }
 
 }  // namespace dx

@@ -74,16 +74,75 @@ int compare(const Tree& t, const uint8_t* a, const uint8_t* b, bool with_recno) 
   return sign(entry_recno(a), entry_recno(b));
 }
 
-bool search_node(const Tree& t, const Node& n, const uint8_t* x, int* r) {
+namespace {
+
+// The binary search of a node, with cmp(entry) comparing the sought entry
+// with one of the node's.
+template <typename Cmp>
+bool search_with(const Node& n, int* r, Cmp cmp) {
   int lo = 1, hi = n.count();
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
-    int c = compare(t, x, n.entry(mid - 1), true);
+    int c = cmp(n.entry(mid - 1));
     if (c <= 0) hi = mid - 1;
     if (c >= 0) lo = mid + 1;
   }
   *r = hi;
   return lo - hi > 1;
+}
+
+// Keys of one value of a common kind compare without walking the parts:
+// the sought entry's number is read once, not at every step.
+enum class Shape { kGeneral, kShort, kLong, kChar };
+
+Shape shape_of(const Tree& t) {
+  if (t.nparts != 1) return Shape::kGeneral;
+  const Part& p = t.parts[0];
+  if (p.count > 1 && p.size > 0 && p.count * p.size <= p.length) return Shape::kGeneral;  // by element
+  switch (p.type) {
+    case 1:
+      return Shape::kChar;
+    case 2:
+    case 4:
+    case 8:
+    case 9:
+      return p.length == 2 ? Shape::kShort : p.length >= 4 ? Shape::kLong : Shape::kGeneral;
+    default:
+      return Shape::kGeneral;
+  }
+}
+
+}  // namespace
+
+bool search_node(const Tree& t, const Node& n, const uint8_t* x, int* r) {
+  const int32_t xr = entry_recno(x);
+  switch (shape_of(t)) {
+    case Shape::kLong: {
+      const int32_t xv = get32(x + 4);
+      return search_with(n, r, [&](const uint8_t* e) {
+        const int32_t ev = get32(e + 4);
+        return xv != ev ? (xv < ev ? -1 : 1) : sign(xr, entry_recno(e));
+      });
+    }
+    case Shape::kShort: {
+      const int16_t xv = get16(x + 4);
+      return search_with(n, r, [&](const uint8_t* e) {
+        const int16_t ev = get16(e + 4);
+        return xv != ev ? (xv < ev ? -1 : 1) : sign(xr, entry_recno(e));
+      });
+    }
+    case Shape::kChar: {
+      const int len = t.parts[0].length;
+      const char* xk = reinterpret_cast<const char*>(x + 4);
+      return search_with(n, r, [&](const uint8_t* e) {
+        const int c = strbcmp(xk, reinterpret_cast<const char*>(e + 4), len);
+        return c != 0 ? c : sign(xr, entry_recno(e));
+      });
+    }
+    case Shape::kGeneral:
+      break;
+  }
+  return search_with(n, r, [&](const uint8_t* e) { return compare(t, x, e, true); });
 }
 
 }  // namespace dx

@@ -148,6 +148,48 @@ int push(const Tree& t, Node& a, int32_t ab, int d, Node& c, int32_t cb, int r,
   return kCarry;
 }
 
+// Where the last inserts went, per index, depth and stream: the number of
+// entries of the node after the insert's place (0: after the last entry),
+// and whether the two last inserts there agreed. Entries that come in order
+// go to the same place each time, and are then placed with a comparison or
+// two a level instead of a binary search. An index of several parts keeps
+// a stream for each value of its first part (a city, say, whose entries
+// come in the order of the second part); an index of one part keeps one.
+// Only a guess, checked against the node: a wrong one (another file,
+// another tree) costs those comparisons.
+struct Finger {
+  uint16_t from_end = 0;  // + 1; 0: none yet
+  bool steady = false;
+};
+constexpr int kStreams = 64;
+Finger g_fingers[kMaxIndexes][kMaxDepth + 1][kStreams];
+
+int stream_of(const Tree& t, const uint8_t* x) {
+  if (t.nparts < 2) return 0;
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < t.parts[0].length; ++i) h = (h ^ x[4 + i]) * 16777619u;
+  return static_cast<int>((h ^ (h >> 15)) % kStreams);
+}
+
+// search_node's answer, the guessed place tried first.
+bool search_with_finger(const Tree& t, const Node& n, const uint8_t* x, int depth, int stream, int* r) {
+  if (t.index < 0 || t.index >= kMaxIndexes || depth < 0 || depth > kMaxDepth) return search_node(t, n, x, r);
+  Finger& f = g_fingers[t.index][depth][stream];
+  const int count = n.count();
+  if (f.steady && f.from_end >= 1 && f.from_end - 1 <= count) {
+    const int g = count - (f.from_end - 1);
+    if ((g == 0 || compare(t, x, n.entry(g - 1), true) > 0) && (g == count || compare(t, x, n.entry(g), true) < 0)) {
+      *r = g;
+      return false;
+    }
+  }
+  const bool present = search_node(t, n, x, r);
+  const auto from_end = static_cast<uint16_t>(count - *r + 1);
+  f.steady = from_end == f.from_end;
+  f.from_end = from_end;
+  return present;
+}
+
 // Inserts x below node ab at the given depth.
 int descend(const Tree& t, int32_t ab, const uint8_t* x, int depth, Carry* up) {
   if (depth > kMaxDepth) return damaged(t);  // I6
@@ -156,7 +198,7 @@ int descend(const Tree& t, int32_t ab, const uint8_t* x, int depth, Carry* up) {
   if (p == nullptr) return 0;
   Node pa{const_cast<uint8_t*>(p), t.m, t.esize};
   int r;
-  if (search_node(t, pa, x, &r)) return kDuplicate;
+  if (search_with_finger(t, pa, x, depth, stream_of(t, x), &r)) return kDuplicate;
   if (pa.leaf()) {
     if (pa.count() < t.m) {
       uint8_t* w = index_cache().modify(t.fd, static_cast<int64_t>(ab) * kBlockSize);

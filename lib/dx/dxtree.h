@@ -51,6 +51,9 @@ int read_raw(const Tree& t, int32_t block, uint8_t* buf);   // no node checks
 // A checked node in place in the cache, valid until the next block access;
 // nullptr with the error recorded.
 const uint8_t* peek_node(const Tree& t, int32_t block);
+// The same for a walk that read the file's size (file_blocks) once for
+// all its steps: nothing in between changes the file.
+const uint8_t* peek_node(const Tree& t, int32_t block, int64_t blocks);
 int write_block(const Tree& t, int32_t block, const uint8_t* buf);
 int read_slot(const Tree& t, int slot, int32_t* value);     // checks I1
 int write_slot(const Tree& t, int slot, int32_t value);

@@ -1,5 +1,6 @@
 // dxwalk: searching a B-tree for the first entry not less than a given one,
 // and moving the index cursor in index order.
+#include <cerrno>
 #include <cstring>
 
 #include "dx/dxcache.h"
@@ -12,10 +13,18 @@ struct Buf {
   uint8_t b[kBlockSize];
 };
 
-void set_cursor(const Tree& t, int32_t block, int pos, const uint8_t* node) {
+// Of the cursor's copy of its node only the entry at the cursor position is
+// ever read back (to tell whether the block changed under the cursor), so
+// that entry is all that is copied.
+void set_cursor_entry(const Tree& t, int32_t block, int pos, const uint8_t* entry) {
   *t.cur.block = block;
   *t.cur.pos = static_cast<int16_t>(pos);
-  std::memcpy(t.cur.node, node, kBlockSize);
+  if (pos >= 0 && pos < t.m) std::memcpy(Node{t.cur.node, t.m, t.esize}.entry(pos), entry, t.esize);
+}
+
+void set_cursor(const Tree& t, int32_t block, int pos, const uint8_t* node) {
+  const bool within = pos >= 0 && pos < t.m;
+  set_cursor_entry(t, block, pos, within ? Node{const_cast<uint8_t*>(node), t.m, t.esize}.entry(pos) : nullptr);
 }
 
 // r for a strict search: the number of entries not greater than x.
@@ -40,16 +49,27 @@ int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed) 
     *failed = true;
     return -1;
   }
+  const int64_t blocks = file_blocks(t);  // a search changes nothing
+  if (blocks < 0) {
+    io_failed(t, errno);
+    *failed = true;
+    return -1;
+  }
   int32_t answer = -1;
   int32_t at_block = 0;
   int at_pos = -1;
+  Buf at_entry;  // the entry answered, for the cursor
   for (int depth = 1; b != 0; ++depth) {
-    const uint8_t* p = depth > kMaxDepth ? nullptr : peek_node(t, b);
+    const uint8_t* p = depth > kMaxDepth ? nullptr : peek_node(t, b, blocks);
     if (p == nullptr) {
       if (depth > kMaxDepth) damaged(t);  // I6
       *failed = true;
       return -1;
     }
+    // A node met at random is rarely in the processor's cache: asking for
+    // all its lines at once lets the steps of the search wait for one
+    // fetch, not one after another.
+    for (int line = 64; line < kBlockSize; line += 64) __builtin_prefetch(p + line);
     Node n{const_cast<uint8_t*>(p), t.m, t.esize};
     int r;
     bool found = false;
@@ -61,18 +81,12 @@ int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed) 
       answer = entry_recno(n.entry(r));
       at_block = b;
       at_pos = r;
+      std::memcpy(at_entry.b, n.entry(r), t.esize);
     }
     if (found) break;
     b = n.child(r);
   }
-  if (at_block != 0) {
-    const uint8_t* p = peek_node(t, at_block);
-    if (p == nullptr) {
-      *failed = true;
-      return -1;
-    }
-    set_cursor(t, at_block, at_pos, p);
-  }
+  if (at_block != 0) set_cursor_entry(t, at_block, at_pos, at_entry.b);
   return answer;
 }
 

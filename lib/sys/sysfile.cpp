@@ -1,6 +1,7 @@
 // sysfile: positioned file I/O over POSIX, with the fault-injection seam.
 #include "sys/sysfile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,13 +23,14 @@ void forget(int fd) {
 }
 
 constexpr int kOps = static_cast<int>(FileOp::Count);
-long g_count[kOps];
+// Counted from any thread (the check reads index files from several).
+std::atomic<long> g_count[kOps];
 Fault g_fault[kOps];
 
 // Counts one call of kind op; true when this call is the one to fail.
 bool should_fail(FileOp op, Fault* out) {
   int i = static_cast<int>(op);
-  ++g_count[i];
+  g_count[i].fetch_add(1, std::memory_order_relaxed);
   Fault& f = g_fault[i];
   if (f.nth == 0) return false;
   if (--f.nth != 0) return false;
@@ -47,11 +49,11 @@ void file_fault(FileOp op, long nth, int error_number, bool short_write) {
   f.short_write = short_write;
 }
 
-long file_op_count(FileOp op) { return g_count[static_cast<int>(op)]; }
+long file_op_count(FileOp op) { return g_count[static_cast<int>(op)].load(std::memory_order_relaxed); }
 
 void file_fault_reset() {
   for (int i = 0; i < kOps; ++i) {
-    g_count[i] = 0;
+    g_count[i].store(0, std::memory_order_relaxed);
     g_fault[i] = Fault{};
   }
 }

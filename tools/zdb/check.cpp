@@ -7,10 +7,12 @@
 // Each problem is one line on the standard output (the first thousand of
 // them); the last line sums up with the true count. Exit status 1 when
 // anything is wrong. Records that repeat a primary key are allowed by the
-// format: they are noted, not counted as damage. It only reads: a missing
-// index file is not made anew.
+// format: they are noted, not counted as damage; a sound primary key index
+// tells them as it is walked, otherwise a search over the records does. It
+// only reads: a missing index file is not made anew.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "dx/dxnode.h"
 #include "err/derror.h"
 #include "file_state.h"
+#include "index_repeats.h"
 #include "progress.h"
 #include "repeated_keys.h"
 
@@ -74,8 +77,69 @@ std::string misplaced(FileControlBlock* f, int32_t r, const std::string& key, co
          ", beyond the probe limit of " + std::to_string(f->probe_limit) + ")";
 }
 
+// The notes of the repeated primary keys kept: record, and the first record with its key.
+void note_repeats(FileControlBlock* f, Findings& out, const std::vector<std::pair<int32_t, int32_t>>& kept) {
+  for (const auto& [r, earlier] : kept) {
+    if (dread(f, r) == 0) {
+      (void)derror();
+      continue;
+    }
+    out.notes.push_back("note: record " + std::to_string(r) + " repeats the primary key `" +
+                        record_key_text(f, f->record_buffer.data()) + "' of record " + std::to_string(earlier));
+  }
+}
+
+// The status byte of record r: counts it, or reports a byte that is none
+// of the three.
+void see_status(int32_t r, uint8_t s, Findings& out, long* active, long* deleted) {
+  if (s == kStatusActive) {
+    ++*active;
+  } else if (s == kStatusDeleted) {
+    ++*deleted;
+  } else if (s != kStatusUnused) {
+    char b[80];
+    std::snprintf(b, sizeof b, "record %ld: status byte 0x%02x is none of a, d and 0", long(r), s);
+    out.problem(b);
+  }
+}
+
+// The status bytes of records 1 .. count, read in long runs; status, when
+// not empty, gets each.
+void read_statuses(FileControlBlock* f, int32_t count, Findings& out, long* active, long* deleted,
+                   std::vector<uint8_t>& status, tools::Progress& progress) {
+  const size_t length = f->record_length;
+  const int32_t per = static_cast<int32_t>(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(length, 1)));
+  std::vector<uint8_t> run(static_cast<size_t>(per) * length);
+  auto see = [&](int32_t r, uint8_t s) {
+    if (!status.empty()) status[static_cast<size_t>(r)] = s;
+    see_status(r, s, out, active, deleted);
+  };
+  for (int32_t r = 1; r <= count;) {
+    progress.update(static_cast<uint64_t>(r - 1));
+    const int32_t want = std::min<int32_t>(per, count - r + 1);
+    const int32_t got = dreadrun(f, r, want, run.data());
+    if (got < 0) {
+      (void)derror();
+      for (int32_t i = r; i < r + want; ++i) {
+        if (dread(f, i) == 0) {
+          (void)derror();
+          continue;
+        }
+        see(i, f->record_buffer[0]);
+      }
+      r += want;
+      continue;
+    }
+    for (int32_t i = 0; i < got; ++i) see(r + i, run[static_cast<size_t>(i) * length]);
+    if (got < want) break;
+    r += got;
+  }
+}
+
 // Problems of the data file itself; counts active and deleted records.
-void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted, const std::string& label) {
+// from_index, when given, has found the repeated primary keys already.
+void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted, const std::string& label,
+                IndexRepeats* from_index) {
   int64_t size = dx::record_cache().size(f->data_handle);
   if (f->record_length > 0 && size % f->record_length != 0)
     out.problem("the file ends in a partial record (" + std::to_string(size % f->record_length) +
@@ -83,51 +147,59 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted,
   int32_t count = dnrec(f);
   bool reuse = (f->flags & kFlagReuse) != 0;
   bool keyed = f->highest_index >= 0 && !f->key_lists.empty() && !f->key_lists[0].empty();
-  std::vector<uint8_t> status(static_cast<size_t>(count > 0 ? count : 0) + 1, 0);
-  RepeatedKeys repeats(f, count, kShown);
-  repeats.start(0);
+  const bool hashed = f->access_method == kHashed;
+  std::vector<uint8_t> status(hashed || reuse ? static_cast<size_t>(count > 0 ? count : 0) + 1 : 0, 0);
   std::vector<std::pair<int32_t, std::string>> keys;  // hashed files: record, key
   tools::Progress progress(label, "records", count > 0 ? static_cast<uint64_t>(count) : 0);
-  for (int32_t r = 1; r <= count; ++r) {
-    progress.update(static_cast<uint64_t>(r - 1));
-    if (dread(f, r) == 0) {
-      (void)derror();
-      continue;
-    }
-    uint8_t s = f->record_buffer[0];
-    status[r] = s;
-    if (s == kStatusActive) {
-      ++*active;
-      if (!keyed) continue;
-      std::string k = key_bytes(f);
-      repeats.see(r, k);
-      if (f->access_method == kHashed) keys.emplace_back(r, std::move(k));
-    } else if (s == kStatusDeleted) {
-      ++*deleted;
-    } else if (s != kStatusUnused) {
-      char b[80];
-      std::snprintf(b, sizeof b, "record %ld: status byte 0x%02x is none of a, d and 0", long(r), s);
-      out.problem(b);
-    }
-  }
-  for (int pass = 1; keyed && pass < repeats.passes(); ++pass) {
-    repeats.start(pass);
+  if (keyed && hashed) {
+    RepeatedKeys repeats(f, count, kShown);
+    repeats.start(0);
     for (int32_t r = 1; r <= count; ++r) {
+      progress.update(static_cast<uint64_t>(r - 1));
       if (dread(f, r) == 0) {
         (void)derror();
         continue;
       }
-      if (f->record_buffer[0] == kStatusActive) repeats.see(r, primary_key_bytes(f));
+      uint8_t s = f->record_buffer[0];
+      status[r] = s;
+      see_status(r, s, out, active, deleted);
+      if (s != kStatusActive) continue;
+      std::string k = key_bytes(f);
+      repeats.see(r, k);
+      keys.emplace_back(r, std::move(k));
     }
-  }
-  out.repeated_keys = repeats.count;
-  for (const auto& [r, earlier] : repeats.kept_in_order()) {
-    if (dread(f, r) == 0) {
-      (void)derror();
-      continue;
+    for (int pass = 1; pass < repeats.passes(); ++pass) {
+      repeats.start(pass);
+      for (int32_t r = 1; r <= count; ++r) {
+        if (dread(f, r) == 0) {
+          (void)derror();
+          continue;
+        }
+        if (f->record_buffer[0] == kStatusActive) repeats.see(r, primary_key_bytes(f));
+      }
     }
-    out.notes.push_back("note: record " + std::to_string(r) + " repeats the primary key `" +
-                        record_key_text(f, f->record_buffer.data()) + "' of record " + std::to_string(earlier));
+    out.repeated_keys = repeats.count;
+    note_repeats(f, out, repeats.kept_in_order());
+  } else {
+    read_statuses(f, count, out, active, deleted, status, progress);
+    if (keyed && from_index != nullptr && from_index->entries() == *active) {
+      out.repeated_keys = from_index->count();
+      note_repeats(f, out, from_index->kept_in_order());
+    } else if (keyed) {
+      RepeatedKeys repeats(f, count, kShown);
+      for (int pass = 0; pass < repeats.passes(); ++pass) {
+        repeats.start(pass);
+        for (int32_t r = 1; r <= count; ++r) {
+          if (dread(f, r) == 0) {
+            (void)derror();
+            continue;
+          }
+          if (f->record_buffer[0] == kStatusActive) repeats.see(r, primary_key_bytes(f));
+        }
+      }
+      out.repeated_keys = repeats.count;
+      note_repeats(f, out, repeats.kept_in_order());
+    }
   }
   if (f->access_method == kHashed && f->record_count > 0)
     for (const auto& [r, k] : keys) {
@@ -165,12 +237,16 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted,
 
 }  // namespace
 
-dx::CheckReport check_with_progress(FileControlBlock* f, const std::string& label) {
+dx::CheckReport check_with_progress(FileControlBlock* f, const std::string& label,
+                                    const std::function<void(int, const uint8_t*, bool)>& visit) {
   tools::Progress progress(label, "entries", 0);
-  return dxcheck(f, [&](int64_t done, int64_t total) {
-    progress.set_total(static_cast<uint64_t>(total), true);
-    progress.update(static_cast<uint64_t>(done));
-  });
+  return dxcheck(
+      f,
+      [&](int64_t done, int64_t total) {
+        progress.set_total(static_cast<uint64_t>(total), true);
+        progress.update(static_cast<uint64_t>(done));
+      },
+      visit);
 }
 
 int check_file(const std::string& name, std::string& report) {
@@ -187,18 +263,30 @@ int check_file(const std::string& name, std::string& report) {
   OpenFile file(view.path().c_str(), "r");
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
+  // The indexes first: a sound primary key index tells which records
+  // repeat a key, so the records need no search of their own.
+  dx::CheckReport rep;
+  IndexRepeats repeats(f, kShown);
+  if (!state.index_missing) {
+    std::function<void(int, const uint8_t*, bool)> visit;
+    if (repeats.usable())
+      visit = [&](int index, const uint8_t* e, bool tie) {
+        if (index == 0) repeats.see(e, tie);
+      };
+    rep = check_with_progress(f, "check " + name + ": indexes", visit);
+  }
+  const bool sound = !state.index_missing && rep.problem_count == 0 && rep.problems.empty() && repeats.usable() &&
+                     repeats.regular() && dhasindex(f);
   long active = 0, deleted = 0;
   Findings data;
-  check_data(f, data, &active, &deleted, "check " + name + ": records");
+  check_data(f, data, &active, &deleted, "check " + name + ": records", sound ? &repeats : nullptr);
   for (const std::string& p : data.problems) put(name + ": " + p);
   for (const std::string& p : data.notes) put(name + ": " + p);
   long problems = data.problem_count;
-  dx::CheckReport rep;
   if (state.index_missing) {
     put(name + ".i: the index file is missing (`zdb repair " + name + "' makes it anew)");
     ++problems;
   } else {
-    rep = check_with_progress(f, "check " + name + ": indexes");
     for (const std::string& p : rep.problems) put(name + ".i: " + p);
     problems += static_cast<long>(std::max<int64_t>(rep.problem_count, static_cast<int64_t>(rep.problems.size())));
   }

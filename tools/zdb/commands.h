@@ -4,6 +4,7 @@
 // in the table in zdb.cpp.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "d/d.h"
@@ -36,8 +37,10 @@ int stat_command(int argc, char** argv);
 // exit status.
 int check_file(const std::string& name, std::string& report);
 
-// dxcheck of an open file with a progress line of that label.
-dx::CheckReport check_with_progress(FileControlBlock* f, const std::string& label);
+// dxcheck of an open file with a progress line of that label; visit as
+// dxcheck's.
+dx::CheckReport check_with_progress(FileControlBlock* f, const std::string& label,
+                                    const std::function<void(int, const uint8_t*, bool)>& visit = {});
 
 // Prints "zdb: " and the text on the error output.
 void complain(const std::string& text);

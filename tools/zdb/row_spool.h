@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,9 +18,11 @@ struct Row {
 
 class RowSpool {
  public:
-  // An unnamed file in the directory dir (or, where the system cannot make
-  // one there, the temporary directory); gone when closed or killed.
-  explicit RowSpool(const std::string& dir);
+  // Spills into an unnamed file in the directory dir (or, where the system
+  // cannot make one there, the temporary directory), made when the buffer
+  // first fills; gone when closed or killed.
+  // buffer: the bytes of rows held before they go to the file.
+  explicit RowSpool(const std::string& dir, size_t buffer = size_t(1) << 20);
   ~RowSpool();
   RowSpool(const RowSpool&) = delete;
   RowSpool& operator=(const RowSpool&) = delete;
@@ -30,7 +31,7 @@ class RowSpool {
   void push_back(const Row& row);
   size_t size() const { return count_; }
 
-  // Back to the first row, for reading.
+  // Back to the first row, for reading (rows pushed after are ignored).
   bool rewind();
   // The next row; false at the end or on a failure (then failed()).
   bool next(Row* row);
@@ -45,9 +46,23 @@ class RowSpool {
 
  private:
   void fail(const char* what);
-  FILE* file_ = nullptr;
+  bool spill();
+  bool take(size_t n, const uint8_t** p);
+  bool next_head(long* line, uint32_t* length);
+
+  std::string dir_;
+  int fd_ = -1;
+  std::vector<uint8_t> buffer_;       // rows not yet in the file
+  std::vector<uint8_t> read_buffer_;  // the file, read back
+  size_t used_ = 0;                   // bytes of buffer_ in use
+  int64_t spilled_ = 0;               // bytes in the file
   size_t count_ = 0;
   size_t row_size_ = 0;
+  bool reading_ = false;
+  size_t tail_ = 0;                   // bytes of buffer_ to read after the file
+  bool in_tail_ = false;
+  int64_t read_at_ = 0;               // the file's next byte to read
+  size_t got_ = 0, at_ = 0;           // bytes held for reading, and the next
   std::string error_;
 };
 

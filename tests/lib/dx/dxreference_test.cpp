@@ -357,6 +357,55 @@ TEST_P(DxReference, EngineBuildsTheSameTreeStepByStep) {
   }
 }
 
+// Entries that come in order, as a load gives them: one stream rising,
+// one falling, and streams that each rise under their own first key part
+// (a city, then a number), taken in random turns, with random entries and
+// removals between them. The engine guesses where an entry goes from where
+// the last ones went; the tree must be the same as without guessing.
+TEST_P(DxReference, EntriesInOrderBuildTheSameTreeAsAnyOther) {
+  const int key_len = GetParam();
+  IndexFile f({dx::Part{8, 0, 1, 1, 1}, dx::Part{static_cast<int16_t>(key_len - 8), 8, 1, 1, 1}});
+  Reference ref(f.tree().m);
+  std::mt19937 rng(11u + static_cast<unsigned>(key_len));
+  std::vector<E> present;
+  auto make = [&](int stream, int v, int32_t recno) {
+    char b[32];
+    std::snprintf(b, sizeof b, "s%02d     %06d", stream, v);
+    std::string k(b);
+    k.resize(static_cast<size_t>(key_len), ' ');
+    return E{k, recno};
+  };
+  std::vector<int> next(9, 0);
+  next[1] = 999999;
+  for (int step = 0; step < 1500; ++step) {
+    const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
+    E x;
+    if (pick < 8 && !present.empty()) {
+      size_t i = std::uniform_int_distribution<size_t>(0, present.size() - 1)(rng);
+      x = present[i];
+      present.erase(present.begin() + static_cast<long>(i));
+      ASSERT_EQ(ref.remove(x), 1);
+      auto ev = f.entry(x.recno, x.key.data());
+      ASSERT_EQ(dx::tree_delete(f.tree(), ev.data()), 1) << "step " << step;
+    } else {
+      if (pick < 15) x = make(std::uniform_int_distribution<int>(0, 8)(rng), std::uniform_int_distribution<int>(0, 999999)(rng), 1);
+      else if (pick < 40) x = make(0, next[0]++, 1);                 // rising
+      else if (pick < 55) x = make(1, next[1]--, 1);                 // falling
+      else {
+        const int s = std::uniform_int_distribution<int>(2, 8)(rng);  // rising, in turns
+        x = make(s, next[s]++, 1);
+      }
+      // Now and then the entry just placed comes again, a duplicate.
+      if (pick == 99 && !present.empty()) x = present.back();
+      int want = ref.insert(x);
+      auto ev = f.entry(x.recno, x.key.data());
+      ASSERT_EQ(dx::tree_insert(f.tree(), ev.data()), want) << "step " << step;
+      if (want == 1) present.push_back(x);
+    }
+    ASSERT_TRUE(same(f, ref, key_len)) << "step " << step;
+  }
+}
+
 // Key lengths giving M = 2, 6 and 18.
 INSTANTIATE_TEST_SUITE_P(Capacities, DxReference, ::testing::Values(200, 60, 20));
 
