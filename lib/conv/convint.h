@@ -59,6 +59,11 @@ int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
 int fmtnum_general(const char* pic, char* buf, int size, const char* digits,
                    int decpos, int negative, int precision);
 
+// datetoa's way for every pattern, the pattern walked character by
+// character each time; datetoa takes the patterns of number tokens and
+// plain characters alone by their steps, read once.
+int datetoa_walked(int32_t date, const char* pattern, char* buf, int size);
+
 // The zones of a plain picture, as fmtnum_plain reads them.
 struct PlainPicture {
   bool sign = false;    // a leading "-" floats before the first shown character

@@ -63,6 +63,7 @@ struct PageCache::Impl {
   // gathered in staging.
   static constexpr size_t kFlushRun = 512;
   std::vector<uint8_t> staging;
+  std::vector<uint32_t> around;  // write_around's run
   // The page bytes: one region reserved for max_pages at once (the system
   // gives memory only as pages are touched), so it never moves, asked for
   // in huge pages where the system has them: a cache of this size is read
@@ -223,7 +224,7 @@ struct PageCache::Impl {
         refs[i] = 0;
         continue;
       }
-      if (s.dirty && !write_out(static_cast<uint32_t>(i)))
+      if (s.dirty && !write_around(static_cast<uint32_t>(i)))
         dseterr(derr::kIoError, "index file", errno);
       release(static_cast<uint32_t>(i));
       return static_cast<uint32_t>(i);
@@ -355,6 +356,38 @@ struct PageCache::Impl {
       }
     }
     return ok;
+  }
+
+  // Writes the changed page in slot, and with it, in the same write, the
+  // changed pages held next to it in its file (the pages a run of inserts
+  // changed together tend to go cold together), which stay held. False when
+  // the page itself could not be written.
+  bool write_around(uint32_t slot) {
+    const Slot& s = slots[slot];
+    const auto& m = handle_of(s.fd).map;
+    auto changed = [&](int64_t page, uint32_t* out) {
+      if (page < 0 || static_cast<size_t>(page) >= m.size()) return false;
+      const uint32_t e = m[static_cast<size_t>(page)];
+      if (e == 0) return false;
+      *out = (e & ~kWhole) - 1;
+      return slots[*out].dirty;
+    };
+    std::vector<uint32_t>& run = around;
+    run.clear();
+    uint32_t k;
+    int64_t first = s.page;
+    while (s.page - first + 1 < static_cast<int64_t>(kFlushRun) / 2 && changed(first - 1, &k) &&
+           slots[k].valid == page_size)
+      --first;
+    for (int64_t p = first; p < s.page; ++p) {
+      (void)changed(p, &k);
+      run.push_back(k);
+    }
+    run.push_back(slot);
+    for (int64_t p = s.page + 1; run.size() < kFlushRun && slots[run.back()].valid == page_size && changed(p, &k); ++p)
+      run.push_back(k);
+    if (run.size() > 1 && write_run(run.data(), run.size())) return true;
+    return write_out(slot);
   }
 
   // Writes the changed pages run[0..n), which follow one another in one

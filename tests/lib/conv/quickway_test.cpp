@@ -263,4 +263,52 @@ TEST(QuickWayTest, SubfieldGivesWhatTheEscapedWayGives) {
   }
 }
 
+// datetoa's kept steps of number patterns against the walk of the whole
+// pattern: dates at the calendar's edges and at random, patterns of number
+// tokens, plain characters and now and then something that is not (names,
+// bad tokens, backslashes, sub-fields), every buffer size from 0 to 12 and
+// a large one. More than four patterns in turn keep replacing the kept ones.
+TEST(QuickWayTest, DatetoaGivesWhatTheWalkGives) {
+  std::mt19937 rng(kSeed);
+  std::vector<int32_t> dates = {-1, 0, 1, 2, 59, 60, 61, 365, 366, 36524, 36525, 36890, 73049, 73050,
+                                146097, 730000, 2932896, 2932897, 3652059, 2147483647};
+  for (int i = 0; i < 300; ++i) dates.push_back(static_cast<int32_t>(rng() % 3000000));
+  std::vector<std::string> patterns = {"mm/dd/yyyy", "dd.mm.yy", "d m yy", "yyyymmdd", "mM/Dd/YyYy", "yy", "yyyy",
+                                       "y", "yyy", "yyyyy", "ddd", "mmmm d, yyyy", "mm\\/dd", "mm;dd", "mm/dd;",
+                                       "d;m", "; ", " dd ", "dd  mm", "dddd", std::string(40, 'd'),
+                                       std::string(40, '.'), "mmyy" + std::string(36, '-'), "d\\"};
+  for (int i = 0; i < 200; ++i) {
+    std::string p;
+    const int n = static_cast<int>(rng() % 14);
+    for (int k = 0; k < n; ++k) p += "dmy/.- ;\\DMYx"[rng() % 14];
+    patterns.push_back(p);
+  }
+  int compared = 0;
+  for (size_t pi = 0; pi < patterns.size(); ++pi) {
+    for (int32_t date : dates) {
+      for (int size : {0, 1, 2, 3, 5, 7, 8, 9, 10, 11, 12, 60, 299}) {
+        char quick[320], walked[320];
+        std::memset(quick, '#', sizeof quick);
+        std::memset(walked, '#', sizeof walked);
+        const int q = conv::datetoa(date, patterns[pi].c_str(), quick, size);
+        const int w = conv::detail::datetoa_walked(date, patterns[pi].c_str(), walked, size);
+        ASSERT_EQ(q, w) << "\"" << patterns[pi] << "\" date " << date << " size " << size;
+        if (q >= 0) {
+          ASSERT_EQ(std::string(quick, static_cast<size_t>(q) + 1), std::string(walked, static_cast<size_t>(w) + 1))
+              << "\"" << patterns[pi] << "\" date " << date << " size " << size;
+        }
+        ++compared;
+      }
+    }
+    // Now and then the first pattern again, from the kept steps.
+    if (pi % 5 == 4) {
+      char quick[320], walked[320];
+      ASSERT_EQ(conv::datetoa(40000, patterns[0].c_str(), quick, 60),
+                conv::detail::datetoa_walked(40000, patterns[0].c_str(), walked, 60));
+      ASSERT_STREQ(quick, walked);
+    }
+  }
+  EXPECT_GT(compared, 100000);
+}
+
 }  // namespace
