@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <thread>
 
 #include "dx/dxcache.h"
@@ -31,6 +32,7 @@ struct Walker {
   CheckReport* rep;
   const std::function<void(int, const uint8_t*)>* visit;
   bool direct = false;  // read the file itself, not through the block cache
+  const uint8_t* whole = nullptr;  // or the whole file, read at once
   // Direct reads go through a window of blocks read at once, which grows
   // while the walk keeps to it (trees laid out in order are read in long
   // stretches) and shrinks when it does not.
@@ -47,6 +49,11 @@ struct Walker {
 
   bool read(int32_t b, uint8_t* buf) {
     const int64_t at = static_cast<int64_t>(b) * kBlockSize;
+    if (whole != nullptr) {
+      if (b < 0 || b >= blocks) return false;
+      std::memcpy(buf, whole + at, kBlockSize);
+      return true;
+    }
     if (!direct) return index_cache().read(fd, buf, kBlockSize, at) == kBlockSize;
     if (b < window_first || b >= window_first + window_blocks) {
       window_size = window_hits * 2 >= window_size ? std::min<int64_t>(window_size * 2, kWindowBlocks)
@@ -188,20 +195,28 @@ void walk_free_list(Walker& w, const uint8_t* table) {
     if (w.seen[i] == 0) ++rep.unreached;
 }
 
-// The file's size and root table; false with the problem reported.
-bool start(int fd, CheckReport& rep, int64_t* size, uint8_t* table) {
+// The file's size; false with the problem reported when it has no room
+// for its header.
+bool sized(int fd, CheckReport& rep, int64_t* size) {
   *size = index_cache().size(fd);
   if (*size < 2 * kBlockSize) {
     add_problem(rep, fmt("I1 the index file holds %ld bytes, fewer than the 1024 of its header",
                          static_cast<long>(*size)));
     return false;
   }
-  if (index_cache().read(fd, table, kBlockSize, 0) != kBlockSize) {
-    add_problem(rep, "the root table cannot be read");
-    return false;
-  }
   return true;
 }
+
+// The root table, through w; false with the problem reported.
+bool root_table(Walker& w, uint8_t* table) {
+  if (w.read(0, table)) return true;
+  w.problem("the root table cannot be read");
+  return false;
+}
+
+// Whether the file read directly is the file the cache shows: the changes
+// the cache holds are written first.
+bool direct_reads(int fd) { return index_cache().flush(fd) == 1; }
 
 }  // namespace
 
@@ -209,14 +224,23 @@ CheckReport check_trees(int fd, const std::vector<Tree>& trees,
                         const std::function<void(int, const uint8_t*)>& visit) {
   CheckReport rep;
   int64_t size = 0;
-  uint8_t table[kBlockSize];
-  if (!start(fd, rep, &size, table)) {
-    rep.blocks = size >= 2 * kBlockSize ? size / kBlockSize : 0;
-    return rep;
-  }
+  if (!sized(fd, rep, &size)) return rep;
   Walker w{fd, size / kBlockSize, std::vector<uint8_t>(static_cast<size_t>(size / kBlockSize)), &rep,
            &visit};
   rep.blocks = w.blocks;
+  // A small file is read whole, in one read, into a buffer of its own;
+  // others through the block cache.
+  std::unique_ptr<uint8_t[]> whole;
+  if (w.blocks <= kAtOnceBlocks && direct_reads(fd)) {
+    const auto bytes = static_cast<size_t>(w.blocks) * kBlockSize;
+    whole = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+    if (sys::file_read_at(fd, whole.get(), bytes, 0) == static_cast<long>(bytes))
+      w.whole = whole.get();
+    else
+      whole.reset();
+  }
+  uint8_t table[kBlockSize];
+  if (!root_table(w, table)) return rep;
   for (size_t k = 0; k < trees.size(); ++k) walk_tree(w, trees, k, table);
   walk_free_list(w, table);
   return rep;
@@ -239,12 +263,12 @@ TreeWalks::TreeWalks(int fd, const std::vector<Tree>& trees, std::function<void(
   s.visit = std::move(visit);
   CheckReport scratch;
   int64_t size = 0;
-  // Changes held in the cache go to the file first, so that the file
-  // read directly is the file the cache shows.
-  if (trees.empty() || !start(fd, scratch, &size, s.table) || size / kBlockSize < kAtOnceBlocks ||
-      index_cache().flush(fd) == 0)
+  if (trees.empty() || !sized(fd, scratch, &size) || size / kBlockSize <= kAtOnceBlocks || !direct_reads(fd))
     return;
   s.blocks = size / kBlockSize;
+  Walker reader{fd, s.blocks, {}, &scratch, nullptr};
+  reader.direct = true;
+  if (!root_table(reader, s.table)) return;
   s.reports.resize(trees.size());
   s.seen.resize(trees.size());
   for (size_t k = 0; k < trees.size(); ++k)
