@@ -29,11 +29,14 @@ int check_node(const Tree& t, int32_t block, uint8_t* buf) {
   Node n{buf, t.m, t.esize};
   int count = n.count();
   if (count < 0 || count > t.m) return damaged(t);  // I2 (a free block too)
-  int64_t blocks = file_blocks(t);
   if (n.leaf()) {
-    for (int i = 1; i <= count; ++i)
-      if (n.child(i) != 0) return damaged(t);  // I3
+    // Children p1..pn all zero: their bytes, taken together.
+    const uint8_t* c = buf + child_offset(1);
+    uint8_t any = 0;
+    for (int i = 0; i < 4 * count; ++i) any |= c[i];
+    if (any != 0) return damaged(t);  // I3
   } else {
+    int64_t blocks = file_blocks(t);
     for (int i = 0; i <= count; ++i) {
       int32_t c = n.child(i);
       if (c < kFirstNode || c >= blocks || c == block) return damaged(t);  // I3

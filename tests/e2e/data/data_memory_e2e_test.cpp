@@ -26,8 +26,11 @@ bool is_memory_line(const std::string& err) {
   return err.compare(0, start.size(), start) == 0 && err.find('\n') == err.size() - 1;
 }
 
+// The dynamic loader could not start the program under the limit (before
+// any of its code ran).
 bool could_not_start(const RunResult& r) {
-  return r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos;
+  return r.status == 127 && (r.err.find("error while loading shared libraries") != std::string::npos ||
+                             r.err.find("cannot allocate TLS data structures") != std::string::npos);
 }
 
 class MemoryLimit : public ::testing::Test {
