@@ -530,6 +530,16 @@ const uint8_t* PageCache::peek_marked(int fd, int64_t offset, size_t n, uint64_t
   const int ps = impl_->page_size;
   int in = static_cast<int>(offset % ps);
   if (!g_enabled || in + n > static_cast<size_t>(ps) || offset / ps >= Impl::kMaxMapped) return nullptr;
+  // A whole page held, the common case of a tree's walk, without a call.
+  if (const auto& m = impl_->handle_of(fd).map; offset >= 0 && static_cast<size_t>(offset / ps) < m.size()) {
+    const uint32_t e = m[static_cast<size_t>(offset / ps)];
+    if ((e & Impl::kWhole) != 0) {
+      const uint32_t slot = (e & ~Impl::kWhole) - 1;
+      impl_->refs[slot] = 1;
+      *mark = &impl_->marks[slot];
+      return impl_->bytes(slot) + in;
+    }
+  }
   int valid = 0;
   uint32_t slot = 0;
   uint8_t* p = impl_->page(fd, offset / ps, &valid, &slot);
