@@ -85,6 +85,7 @@ struct EntrySorter::Impl {
   // large one does not fault its pages in again for every run.
   std::unique_ptr<uint8_t[]> items;
   size_t held = 0;
+  bool in_order = true;  // the held items came in rising order: no sort
   std::unique_ptr<Slot[]> slots, spare;
   int64_t total = 0;
   int err = 0;
@@ -127,6 +128,10 @@ struct EntrySorter::Impl {
   // Orders the held items into slots.
   void sort_held() {
     if (!slots) slots.reset(new Slot[capacity]);
+    if (in_order) {
+      for (size_t i = 0; i < held; ++i) slots[i].item = static_cast<uint32_t>(i);
+      return;
+    }
     for (size_t i = 0; i < held; ++i) {
       const uint8_t* k = item(static_cast<uint32_t>(i));
       slots[i] = Slot{word_of(k, ks), word_of(k + 8, ks - 8), static_cast<uint32_t>(i), 0};
@@ -200,6 +205,7 @@ struct EntrySorter::Impl {
     if (!write_at(out, n)) return false;
     runs.push_back(std::move(run));
     held = 0;
+    in_order = true;
     return true;
   }
 
@@ -246,6 +252,8 @@ bool EntrySorter::add(const uint8_t* key, const uint8_t* entry) {
   if (s.held == s.capacity && !s.spill()) return false;
   if (!s.items) s.items.reset(new uint8_t[s.capacity * s.isz]);
   uint8_t* at = s.items.get() + s.held * s.isz;
+  // Entries often come in order already (a primary key loaded in order).
+  if (s.in_order && s.held > 0 && key_order(at - s.isz, key, static_cast<size_t>(s.ks)) >= 0) s.in_order = false;
   std::memcpy(at, key, static_cast<size_t>(s.ks));
   std::memcpy(at + s.ks, entry, static_cast<size_t>(s.es));
   ++s.held;

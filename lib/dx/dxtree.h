@@ -54,6 +54,9 @@ int read_raw(const Tree& t, int32_t block, uint8_t* buf);   // no node checks
 // A checked node in place in the cache, valid until the next block access;
 // nullptr with the error recorded.
 const uint8_t* peek_node(const Tree& t, int32_t block);
+// After a change in place that keeps the checked node sound (an entry
+// placed in a leaf with room), the node counts as checked again.
+void still_checked(const Tree& t, int32_t block);
 // The same for a walk that read the file's size (file_blocks) once for
 // all its steps: nothing in between changes the file.
 const uint8_t* peek_node(const Tree& t, int32_t block, int64_t blocks);
