@@ -12,6 +12,13 @@
 // index names it, and a record whose entries cannot be made is cut off the
 // file again, with the records after it. Everything else goes through
 // dinsert one record at a time.
+//
+// A write of many records can be cut short (the process killed part-way
+// through it) anywhere, in the middle of a record. So the file first grows
+// to its new length in whole records of zeros (unused), the records are
+// written as unused, then written again active: cut short anywhere, every
+// new record is either unused or whole and active, and the file ends in a
+// whole record.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -77,11 +84,17 @@ int32_t dinsertn(const uint8_t* buffers, size_t stride, int32_t count, FileContr
   for (int32_t i = 0; i < k; ++i) {
     std::memset(rb, 0, len);
     dmove(file, const_cast<uint8_t*>(from + static_cast<size_t>(i) * stride), kIntoRecord);
-    rb[0] = kStatusActive;
+    rb[0] = kStatusUnused;
     std::memcpy(image.data() + static_cast<size_t>(i) * len, rb, len);
   }
   const long want = static_cast<long>(image.size());
-  if (dx::record_cache().write(file->data_handle, image.data(), image.size(), at) != want) {
+  auto write_image = [&] { return dx::record_cache().write(file->data_handle, image.data(), image.size(), at) == want; };
+  bool written = old_size >= 0 && sys::file_truncate(file->data_handle, at + want) == 0 && write_image();
+  if (written) {
+    for (int32_t i = 0; i < k; ++i) image[static_cast<size_t>(i) * len] = kStatusActive;
+    written = write_image();
+  }
+  if (!written) {
     // Put the file back as it was; one at a time, each record then fails
     // or not as it would have alone.
     if (old_size >= 0) (void)sys::file_truncate(file->data_handle, old_size);

@@ -50,6 +50,8 @@ void dmove(FileControlBlock* file, uint8_t* buffer, int direction);
 int32_t dnrec(FileControlBlock* file);
 
 int32_t dget(uint8_t* buffer, int32_t recno, FileControlBlock* file);
+// A hint that record recno will be read soon; reads nothing.
+void dprefetch(FileControlBlock* file, int32_t recno);
 // dget of record recno when dread has just put it into the record buffer
 // (as a dloc that found it leaves it): checked and moved out, not re-read.
 int32_t dgetheld(uint8_t* buffer, int32_t recno, FileControlBlock* file);

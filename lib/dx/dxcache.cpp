@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dx/dxreadahead.h"
 #include "err/derror.h"
 #include "sys/sysfile.h"
 
@@ -63,12 +64,17 @@ struct PageCache::Impl {
   // gathered in staging.
   static constexpr size_t kFlushRun = 512;
   std::vector<uint8_t> staging;
+  std::vector<uint32_t> around;  // write_around's run
   // The page bytes: one region reserved for max_pages at once (the system
   // gives memory only as pages are touched), so it never moves, asked for
   // in huge pages where the system has them: a cache of this size is read
   // at random, and small pages would cost a translation miss per access.
+  // Its first kSmallBytes keep small pages: a run that touches only a few
+  // pages of the cache (a small file) would otherwise have the system zero
+  // a huge page for each of its first touches.
   // Freed slots are taken again before new ones, so the memory touched is
   // what the process holds at once, not what it ever held.
+  static constexpr size_t kSmallBytes = size_t(4) << 20;
   uint8_t* data = nullptr;
   size_t data_bytes = 0;
   std::vector<uint8_t> fallback;
@@ -80,6 +86,8 @@ struct PageCache::Impl {
   int64_t memo_size = -1;
   size_t hand = 0;
   size_t dirty = 0;
+  bool read_ahead;
+  ReadAhead scans;  // front-to-back scans, when read_ahead and writing through
 
   // Under an address-space limit (ulimit -v) the cache takes at most an
   // eighth of it, so that the program keeps room for its other work; when
@@ -87,7 +95,8 @@ struct PageCache::Impl {
   // and below that takes a heap block of kMinPages.
   static constexpr size_t kMinPages = 64;
 
-  Impl(int ps, size_t mp, bool wb) : page_size(ps), max_pages(mp), write_back(wb) {
+  Impl(int ps, size_t mp, bool wb, bool ra) : page_size(ps), max_pages(mp), write_back(wb), read_ahead(ra) {
+    readahead_init(scans, ps);
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
       max_pages = std::clamp<size_t>(limit.rlim_cur / 8 / static_cast<size_t>(ps), kMinPages, max_pages);
@@ -102,7 +111,8 @@ struct PageCache::Impl {
       fallback.assign(data_bytes, 0);
       data = fallback.data();
     } else {
-      (void)::madvise(m, data_bytes, MADV_HUGEPAGE);
+      if (data_bytes > kSmallBytes)
+        (void)::madvise(static_cast<uint8_t*>(m) + kSmallBytes, data_bytes - kSmallBytes, MADV_HUGEPAGE);
       data = static_cast<uint8_t*>(m);
     }
     slots.reserve(max_pages);
@@ -223,7 +233,7 @@ struct PageCache::Impl {
         refs[i] = 0;
         continue;
       }
-      if (s.dirty && !write_out(static_cast<uint32_t>(i)))
+      if (s.dirty && !write_around(static_cast<uint32_t>(i)))
         dseterr(derr::kIoError, "index file", errno);
       release(static_cast<uint32_t>(i));
       return static_cast<uint32_t>(i);
@@ -315,6 +325,41 @@ struct PageCache::Impl {
     return bytes(slot);
   }
 
+  // For a write-through cache: page pg from the cache when it holds it
+  // whole, else from a scan's buffer, else loaded by page().
+  const uint8_t* page_or_scan(int fd, int64_t pg, int* valid) {
+    if (const auto& m = handle_of(fd).map; pg >= 0 && static_cast<size_t>(pg) < m.size()) {
+      const uint32_t e = m[static_cast<size_t>(pg)];
+      if ((e & kWhole) != 0) {
+        const uint32_t slot = (e & ~kWhole) - 1;
+        refs[slot] = 1;
+        *valid = page_size;
+        return bytes(slot);
+      }
+    }
+    bool failed = false;
+    const uint8_t* p = readahead_page(scans, fd, pg, valid);
+    if (p != nullptr && *valid < page_size) {
+      // Short at the end of the file: read again should the file have
+      // grown since.
+      int64_t n = size_of(fd);
+      if (n < 0) return nullptr;
+      if (n <= pg * page_size + *valid) return p;
+      if (pg + scans.pages < kMaxMapped) return readahead_refill(scans, fd, pg, valid, &failed);
+      readahead_forget(scans, fd);
+      return page(fd, pg, valid);
+    }
+    if (p != nullptr) return p;
+    uint32_t slot;
+    // (A buffer never reaches the pages beyond kMaxMapped, which reads and
+    // writes take to the file directly.)
+    if (find(fd, pg, &slot) == nullptr && pg + scans.pages < kMaxMapped) {
+      p = readahead_miss(scans, fd, pg, valid, &failed);
+      if (p != nullptr || failed) return p;
+    }
+    return page(fd, pg, valid);
+  }
+
   // Writes the changed pages of fd (of every handle for -1) in handle and
   // page order.
   int flush(int fd) {
@@ -355,6 +400,38 @@ struct PageCache::Impl {
       }
     }
     return ok;
+  }
+
+  // Writes the changed page in slot, and with it, in the same write, the
+  // changed pages held next to it in its file (the pages a run of inserts
+  // changed together tend to go cold together), which stay held. False when
+  // the page itself could not be written.
+  bool write_around(uint32_t slot) {
+    const Slot& s = slots[slot];
+    const auto& m = handle_of(s.fd).map;
+    auto changed = [&](int64_t page, uint32_t* out) {
+      if (page < 0 || static_cast<size_t>(page) >= m.size()) return false;
+      const uint32_t e = m[static_cast<size_t>(page)];
+      if (e == 0) return false;
+      *out = (e & ~kWhole) - 1;
+      return slots[*out].dirty;
+    };
+    std::vector<uint32_t>& run = around;
+    run.clear();
+    uint32_t k;
+    int64_t first = s.page;
+    while (s.page - first + 1 < static_cast<int64_t>(kFlushRun) / 2 && changed(first - 1, &k) &&
+           slots[k].valid == page_size)
+      --first;
+    for (int64_t p = first; p < s.page; ++p) {
+      (void)changed(p, &k);
+      run.push_back(k);
+    }
+    run.push_back(slot);
+    for (int64_t p = s.page + 1; run.size() < kFlushRun && slots[run.back()].valid == page_size && changed(p, &k); ++p)
+      run.push_back(k);
+    if (run.size() > 1 && write_run(run.data(), run.size())) return true;
+    return write_out(slot);
   }
 
   // Writes the changed pages run[0..n), which follow one another in one
@@ -406,14 +483,21 @@ struct PageCache::Impl {
   }
 };
 
-PageCache::PageCache(int page_size, size_t max_pages, bool write_back)
-    : impl_(std::make_unique<Impl>(page_size, max_pages, write_back)) {}
+PageCache::PageCache(int page_size, size_t max_pages, bool write_back, bool read_ahead)
+    : impl_(std::make_unique<Impl>(page_size, max_pages, write_back, read_ahead)) {}
 PageCache::~PageCache() = default;
 
 long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
   if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped)
     return sys::file_read_at(fd, buf, n, offset);
   auto* out = static_cast<uint8_t*>(buf);
+  const bool scans = impl_->read_ahead && !impl_->write_back;
+  if (scans) {
+    if (const uint8_t* p = readahead_span(impl_->scans, fd, offset, n)) {
+      std::memcpy(out, p, n);
+      return static_cast<long>(n);
+    }
+  }
   const int ps = impl_->page_size;
   size_t done = 0;
   while (done < n) {
@@ -421,7 +505,7 @@ long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
     int64_t pg = pos / ps;
     int in = static_cast<int>(pos % ps);
     int valid = 0;
-    uint8_t* p = impl_->page(fd, pg, &valid);
+    const uint8_t* p = scans ? impl_->page_or_scan(fd, pg, &valid) : impl_->page(fd, pg, &valid);
     if (p == nullptr) return -1;
     if (valid <= in) break;
     size_t take = std::min(n - done, static_cast<size_t>(valid - in));
@@ -446,6 +530,16 @@ const uint8_t* PageCache::peek_marked(int fd, int64_t offset, size_t n, uint64_t
   const int ps = impl_->page_size;
   int in = static_cast<int>(offset % ps);
   if (!g_enabled || in + n > static_cast<size_t>(ps) || offset / ps >= Impl::kMaxMapped) return nullptr;
+  // A whole page held, the common case of a tree's walk, without a call.
+  if (const auto& m = impl_->handle_of(fd).map; offset >= 0 && static_cast<size_t>(offset / ps) < m.size()) {
+    const uint32_t e = m[static_cast<size_t>(offset / ps)];
+    if ((e & Impl::kWhole) != 0) {
+      const uint32_t slot = (e & ~Impl::kWhole) - 1;
+      impl_->refs[slot] = 1;
+      *mark = &impl_->marks[slot];
+      return impl_->bytes(slot) + in;
+    }
+  }
   int valid = 0;
   uint32_t slot = 0;
   uint8_t* p = impl_->page(fd, offset / ps, &valid, &slot);
@@ -474,7 +568,8 @@ void PageCache::prefetch(int fd, int64_t offset) {
   if (!g_enabled || offset < 0 || offset / ps >= Impl::kMaxMapped) return;
   uint32_t slot;
   if (impl_->find(fd, offset / ps, &slot) == nullptr) return;
-  __builtin_prefetch(&impl_->slots[slot]);
+  // A read of a whole page touches its second-chance bit and its bytes.
+  __builtin_prefetch(&impl_->refs[slot], 1);
   __builtin_prefetch(impl_->bytes(slot) + offset % ps);
 }
 
@@ -522,9 +617,11 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
       if (impl_->find(fd, pg, &slot) != nullptr) impl_->drop(slot);
     }
     impl_->forget_size(fd);
+    readahead_forget(impl_->scans, fd);
     errno = saved;
     return r;
   }
+  readahead_wrote(impl_->scans, fd, buf, n, offset);
   for (int64_t pg = first; pg <= last; ++pg) {
     uint32_t slot;
     Impl::Slot* s = impl_->find(fd, pg, &slot);
@@ -559,16 +656,19 @@ void PageCache::forget(int fd) {
   }
   flush(fd);
   impl_->forget_size(fd);
+  readahead_forget(impl_->scans, fd);
   impl_->forget(fd);
 }
 
 void PageCache::clear() {
   flush(-1);
+  readahead_forget(impl_->scans, -1);
   impl_->clear();
 }
 
 void PageCache::set_write_back(bool on) {
   if (!on) flush(-1);
+  readahead_forget(impl_->scans, -1);
   impl_->write_back = on;
 }
 
@@ -577,14 +677,14 @@ namespace {
 void forget_everywhere(int fd);
 void flush_at_exit();
 
-PageCache& make(int page_size, size_t max_pages, bool write_back) {
+PageCache& make(int page_size, size_t max_pages, bool write_back, bool read_ahead) {
   static bool hooked = false;
   if (!hooked) {
     sys::file_forget_hook(forget_everywhere);
     std::atexit(flush_at_exit);
     hooked = true;
   }
-  return *new PageCache(page_size, max_pages, write_back);  // lives for the process
+  return *new PageCache(page_size, max_pages, write_back, read_ahead);  // lives for the process
 }
 
 // The caches made so far. Closing a handle or leaving the program touches
@@ -597,13 +697,13 @@ PageCache* g_record_made = nullptr;
 
 // 64 MiB each at most; pages are allocated only as they are used.
 PageCache& index_cache() {
-  static PageCache& c = make(512, 131072, true);
+  static PageCache& c = make(512, 131072, true, false);
   g_index_made = &c;
   return c;
 }
 
 PageCache& record_cache() {
-  static PageCache& c = make(4096, 16384, false);
+  static PageCache& c = make(4096, 16384, false, true);
   g_record_made = &c;
   return c;
 }

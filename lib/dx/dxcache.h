@@ -3,7 +3,8 @@
 //
 // The record cache (4096-byte pages of data files) writes through: every
 // write goes to the file at once, in the caller's order, so a record the
-// library reports written is in the file.
+// library reports written is in the file. It reads ahead for scans from
+// front to back, which then reuse one buffer instead of filling the cache.
 //
 // The index cache (512-byte blocks) writes back: changed blocks stay in
 // memory and go to the file when the handle is closed or truncated, when a
@@ -26,7 +27,10 @@ namespace dx {
 
 class PageCache {
  public:
-  PageCache(int page_size, size_t max_pages, bool write_back);
+  // read_ahead (for a cache that writes through): front-to-back scans
+  // read many pages at once into a buffer of their own (dxreadahead.h)
+  // instead of taking slots.
+  PageCache(int page_size, size_t max_pages, bool write_back, bool read_ahead = false);
   ~PageCache();
   PageCache(const PageCache&) = delete;
   PageCache& operator=(const PageCache&) = delete;

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,36 +40,38 @@ std::string line(const char* f, long a, long b) {
   return buf;
 }
 
-// A 64-bit hash of an entry's bytes, one of a family chosen by seed.
-uint64_t mixed(uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xBF58476D1CE4E5B9ull;
-  x ^= x >> 27;
-  x *= 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
+// The high and low halves of a full product folded together: one step of
+// the two hashes below.
+inline uint64_t fold(uint64_t x, uint64_t m) {
+  const unsigned __int128 p = static_cast<unsigned __int128>(x) * m;
+  return static_cast<uint64_t>(p) ^ static_cast<uint64_t>(p >> 64);
 }
 
-uint64_t entry_hash(const uint8_t* e, int size, uint64_t seed) {
-  uint64_t h = mixed(seed ^ static_cast<uint64_t>(size));
-  int i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, e + i, 8);
-    h = mixed(h ^ (w + seed));
-  }
-  uint64_t w = 0;
-  std::memcpy(&w, e + i, static_cast<size_t>(size - i));
-  return mixed(h ^ (w + seed) ^ (static_cast<uint64_t>(size - i) << 56));
-}
-
-// The multiset of one index's entries, summed up.
+// The multiset of one index's entries, summed up: two 64-bit hashes of
+// each entry's bytes, computed in one pass with independent constants.
 struct Fingerprint {
   int64_t count = 0;
   uint64_t a = 0, b = 0;
   void add(const uint8_t* e, int size) {
     ++count;
-    a += entry_hash(e, size, 0x243F6A8885A308D3ull);
-    b += entry_hash(e, size, 0x13198A2E03707344ull);
+    uint64_t x = 0x243F6A8885A308D3ull ^ static_cast<uint64_t>(size);
+    uint64_t y = 0x13198A2E03707344ull ^ (static_cast<uint64_t>(size) << 32);
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, e + i, 8);
+      x = fold(x ^ w, 0xA0761D6478BD642Full);
+      y = fold(y ^ w ^ 0x452821E638D01377ull, 0xE7037ED1A0B428DBull);
+    }
+    if (i < size) {
+      uint64_t w = 0;
+      std::memcpy(&w, e + i, static_cast<size_t>(size - i));
+      w ^= static_cast<uint64_t>(size - i) << 56;
+      x = fold(x ^ w, 0xA0761D6478BD642Full);
+      y = fold(y ^ w ^ 0x452821E638D01377ull, 0xE7037ED1A0B428DBull);
+    }
+    a += fold(x ^ 0xBE5466CF34E90C6Cull, 0x8EBC6AF09C88C6E3ull);
+    b += fold(y ^ 0xC0AC29B7C97C50DDull, 0x589965CC75374CC3ull);
   }
   bool operator==(const Fingerprint&) const = default;
 };
@@ -101,7 +104,9 @@ void sum_wanted(FileControlBlock* file, int32_t count, const std::vector<EntrySh
                 std::vector<Fingerprint>& wanted, const std::function<void(int32_t done)>& done) {
   const size_t length = file->record_length;
   const int32_t per = static_cast<int32_t>(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(length, 1)));
-  std::vector<uint8_t> run(static_cast<size_t>(per) * length);
+  // Not cleared first: every byte used is read into it.
+  const auto run_records = static_cast<size_t>(std::max<int32_t>(1, std::min(per, count)));
+  const std::unique_ptr<uint8_t[]> run = std::make_unique_for_overwrite<uint8_t[]>(run_records * length);
   uint8_t entry[dx::kBlockSize];
   auto add = [&](int32_t r, const uint8_t* rec) {
     if (rec[0] != kStatusActive) return;
@@ -120,7 +125,7 @@ void sum_wanted(FileControlBlock* file, int32_t count, const std::vector<EntrySh
   for (int32_t r = 1; r <= count;) {
     if (done) done(r - 1);
     const int32_t want = std::min<int32_t>(per, count - r + 1);
-    const int32_t got = dreadrun(file, r, want, run.data());
+    const int32_t got = dreadrun(file, r, want, run.get());
     if (got < 0) {
       // The run cannot be read: its records one at a time, as far as they go.
       (void)derror();
@@ -134,7 +139,7 @@ void sum_wanted(FileControlBlock* file, int32_t count, const std::vector<EntrySh
       r += want;
       continue;
     }
-    for (int32_t i = 0; i < got; ++i) add(r + i, run.data() + static_cast<size_t>(i) * length);
+    for (int32_t i = 0; i < got; ++i) add(r + i, run.get() + static_cast<size_t>(i) * length);
     if (got < want) break;  // the rest are no whole records
     r += got;
   }
@@ -198,6 +203,14 @@ dx::CheckReport dxcheck(FileControlBlock* file, const std::function<void(int64_t
     for (const Met& m : met) w += m.walked.load(std::memory_order_relaxed);
     return w;
   };
+  // What walks at once met, forgotten when the trees are walked again.
+  auto forget_walks = [&] {
+    for (size_t k = 0; k < in_index.size(); ++k) {
+      in_index[k] = Fingerprint{};
+      met[k].any = false;
+      met[k].walked.store(0);
+    }
+  };
   {
     // A large file's trees are walked while the records are read.
     dx::TreeWalks walks(file->index_handle, trees, meet);
@@ -206,11 +219,7 @@ dx::CheckReport dxcheck(FileControlBlock* file, const std::function<void(int64_t
         if (progress) progress(std::min(walked(), records * n) + static_cast<int64_t>(done) * n, total);
       });
       if (!walks.finish(&rep)) {
-        for (size_t k = 0; k < in_index.size(); ++k) {
-          in_index[k] = Fingerprint{};
-          met[k].any = false;
-          met[k].walked.store(0);
-        }
+        forget_walks();
         rep = dx::check_trees(file->index_handle, trees, meet);
       }
     } else {

@@ -36,12 +36,13 @@ inline void add_problem(CheckReport& rep, std::string text) {
 }
 
 // Checks the trees of one index file (the cursor fields of the trees are
-// not used). visit, when given, sees every entry of every sound node, in
+// not used), one after the other. visit, when given, sees every entry of every sound node, in
 // index order per tree.
 CheckReport check_trees(int fd, const std::vector<Tree>& trees,
                         const std::function<void(int tree, const uint8_t* entry)>& visit = {});
 
-// Index files of fewer blocks are walked one tree after the other.
+// Index files of at most this many blocks (2 MiB) are read whole, in one
+// read, and walked one tree after the other; larger ones a tree a thread.
 inline constexpr int64_t kAtOnceBlocks = 4096;
 
 // The walks of check_trees, each tree in a thread of its own reading the
@@ -51,8 +52,8 @@ inline constexpr int64_t kAtOnceBlocks = 4096;
 // same time.
 class TreeWalks {
  public:
-  // Starts the walks, when the file is large enough and the cache's
-  // changes could be written.
+  // Starts the walks, when the file is large enough, the cache's changes
+  // could be written and a thread could be had for each tree.
   TreeWalks(int fd, const std::vector<Tree>& trees, std::function<void(int tree, const uint8_t* entry)> visit);
   ~TreeWalks();
   TreeWalks(const TreeWalks&) = delete;

@@ -2,12 +2,15 @@
 // reports every broken invariant. A large file's trees can be walked at
 // once, a thread for each, reading the file directly; the report is the
 // one the walk of one tree after the other makes.
+#include <pthread.h>
+
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 
 #include "dx/dxcache.h"
 #include "dx/dxcheck.h"
@@ -17,6 +20,7 @@ namespace dx {
 namespace {
 
 constexpr int64_t kWindowBlocks = 128;  // 64 KiB
+constexpr size_t kStackBytes = size_t(512) << 10;  // of each walking thread
 
 std::string fmt(const char* f, long a = 0, long b = 0, long c = 0, long d = 0) {
   char buf[256];
@@ -31,6 +35,7 @@ struct Walker {
   CheckReport* rep;
   const std::function<void(int, const uint8_t*)>* visit;
   bool direct = false;  // read the file itself, not through the block cache
+  const uint8_t* whole = nullptr;  // or the whole file, read at once
   // Direct reads go through a window of blocks read at once, which grows
   // while the walk keeps to it (trees laid out in order are read in long
   // stretches) and shrinks when it does not.
@@ -47,13 +52,18 @@ struct Walker {
 
   bool read(int32_t b, uint8_t* buf) {
     const int64_t at = static_cast<int64_t>(b) * kBlockSize;
+    if (whole != nullptr) {
+      if (b < 0 || b >= blocks) return false;
+      std::memcpy(buf, whole + at, kBlockSize);
+      return true;
+    }
     if (!direct) return index_cache().read(fd, buf, kBlockSize, at) == kBlockSize;
     if (b < window_first || b >= window_first + window_blocks) {
       window_size = window_hits * 2 >= window_size ? std::min<int64_t>(window_size * 2, kWindowBlocks)
                                                    : std::max<int64_t>(window_size / 2, 1);
       window_hits = 0;
       const int64_t want = std::max<int64_t>(1, std::min<int64_t>(window_size, blocks - b));
-      window.resize(static_cast<size_t>(kWindowBlocks) * kBlockSize);
+      if (window.empty()) window.resize(static_cast<size_t>(kWindowBlocks) * kBlockSize);
       long r = sys::file_read_at(fd, window.data(), static_cast<size_t>(want) * kBlockSize, at);
       window_first = b;
       window_blocks = r > 0 ? r / kBlockSize : 0;
@@ -188,20 +198,28 @@ void walk_free_list(Walker& w, const uint8_t* table) {
     if (w.seen[i] == 0) ++rep.unreached;
 }
 
-// The file's size and root table; false with the problem reported.
-bool start(int fd, CheckReport& rep, int64_t* size, uint8_t* table) {
+// The file's size; false with the problem reported when it has no room
+// for its header.
+bool sized(int fd, CheckReport& rep, int64_t* size) {
   *size = index_cache().size(fd);
   if (*size < 2 * kBlockSize) {
     add_problem(rep, fmt("I1 the index file holds %ld bytes, fewer than the 1024 of its header",
                          static_cast<long>(*size)));
     return false;
   }
-  if (index_cache().read(fd, table, kBlockSize, 0) != kBlockSize) {
-    add_problem(rep, "the root table cannot be read");
-    return false;
-  }
   return true;
 }
+
+// The root table, through w; false with the problem reported.
+bool root_table(Walker& w, uint8_t* table) {
+  if (w.read(0, table)) return true;
+  w.problem("the root table cannot be read");
+  return false;
+}
+
+// Whether the file read directly is the file the cache shows: the changes
+// the cache holds are written first.
+bool direct_reads(int fd) { return index_cache().flush(fd) == 1; }
 
 }  // namespace
 
@@ -209,14 +227,23 @@ CheckReport check_trees(int fd, const std::vector<Tree>& trees,
                         const std::function<void(int, const uint8_t*)>& visit) {
   CheckReport rep;
   int64_t size = 0;
-  uint8_t table[kBlockSize];
-  if (!start(fd, rep, &size, table)) {
-    rep.blocks = size >= 2 * kBlockSize ? size / kBlockSize : 0;
-    return rep;
-  }
+  if (!sized(fd, rep, &size)) return rep;
   Walker w{fd, size / kBlockSize, std::vector<uint8_t>(static_cast<size_t>(size / kBlockSize)), &rep,
            &visit};
   rep.blocks = w.blocks;
+  // A small file is read whole, in one read, into a buffer of its own;
+  // others through the block cache.
+  std::unique_ptr<uint8_t[]> whole;
+  if (w.blocks <= kAtOnceBlocks && direct_reads(fd)) {
+    const auto bytes = static_cast<size_t>(w.blocks) * kBlockSize;
+    whole = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+    if (sys::file_read_at(fd, whole.get(), bytes, 0) == static_cast<long>(bytes))
+      w.whole = whole.get();
+    else
+      whole.reset();
+  }
+  uint8_t table[kBlockSize];
+  if (!root_table(w, table)) return rep;
   for (size_t k = 0; k < trees.size(); ++k) walk_tree(w, trees, k, table);
   walk_free_list(w, table);
   return rep;
@@ -226,10 +253,46 @@ struct TreeWalks::Shared {
   int fd = -1;
   int64_t blocks = 0;
   uint8_t table[kBlockSize];
+  const std::vector<Tree>* trees = nullptr;
   std::vector<CheckReport> reports;   // per tree
   std::vector<std::vector<uint8_t>> seen;  // per tree
-  std::vector<std::thread> threads;
+  std::vector<std::vector<uint8_t>> windows;  // per tree, made before the threads
   std::function<void(int, const uint8_t*)> visit;
+  struct Job {
+    Shared* s;
+    size_t k;
+  };
+  std::vector<Job> jobs;             // per tree
+  std::vector<pthread_t> threads;    // those running, to be joined
+  std::mutex lock;
+  std::condition_variable changed;
+  int state = 0;  // 1: walk, 2: do not
+
+  // A thread's work: the walk of tree k, once every thread is there.
+  static void* run(void* arg) {
+    const Job& job = *static_cast<const Job*>(arg);
+    Shared& s = *job.s;
+    {
+      std::unique_lock<std::mutex> hold(s.lock);
+      s.changed.wait(hold, [&s] { return s.state != 0; });
+      if (s.state != 1) return nullptr;
+    }
+    Walker w{s.fd, s.blocks, std::move(s.seen[job.k]), &s.reports[job.k], &s.visit};
+    w.direct = true;
+    w.window = std::move(s.windows[job.k]);
+    walk_tree(w, *s.trees, job.k, s.table);
+    s.seen[job.k] = std::move(w.seen);
+    return nullptr;
+  }
+  void begin(int to) {
+    std::lock_guard<std::mutex> hold(lock);
+    state = to;
+    changed.notify_all();
+  }
+  void join() {
+    for (pthread_t t : threads) pthread_join(t, nullptr);
+    threads.clear();
+  }
 };
 
 TreeWalks::TreeWalks(int fd, const std::vector<Tree>& trees, std::function<void(int, const uint8_t*)> visit)
@@ -237,35 +300,51 @@ TreeWalks::TreeWalks(int fd, const std::vector<Tree>& trees, std::function<void(
   Shared& s = *s_;
   s.fd = fd;
   s.visit = std::move(visit);
+  s.trees = &trees;
   CheckReport scratch;
   int64_t size = 0;
-  // Changes held in the cache go to the file first, so that the file
-  // read directly is the file the cache shows.
-  if (trees.empty() || !start(fd, scratch, &size, s.table) || size / kBlockSize < kAtOnceBlocks ||
-      index_cache().flush(fd) == 0)
+  if (trees.empty() || !sized(fd, scratch, &size) || size / kBlockSize <= kAtOnceBlocks || !direct_reads(fd))
     return;
   s.blocks = size / kBlockSize;
+  Walker reader{fd, s.blocks, {}, &scratch, nullptr};
+  reader.direct = true;
+  if (!root_table(reader, s.table)) return;
   s.reports.resize(trees.size());
-  s.seen.resize(trees.size());
-  for (size_t k = 0; k < trees.size(); ++k)
-    s.threads.emplace_back([&s, &trees, k] {
-      Walker w{s.fd, s.blocks, std::vector<uint8_t>(static_cast<size_t>(s.blocks)), &s.reports[k], &s.visit};
-      w.direct = true;
-      walk_tree(w, trees, k, s.table);
-      s.seen[k] = std::move(w.seen);
-    });
+  for (size_t k = 0; k < trees.size(); ++k) {
+    s.seen.emplace_back(static_cast<size_t>(s.blocks), 0);
+    s.windows.emplace_back(static_cast<size_t>(kWindowBlocks) * kBlockSize);
+    s.jobs.push_back({&s, k});
+  }
+  s.threads.reserve(trees.size());
+  // Small stacks (a walk's descent takes a few KB a level), so that the
+  // threads fit where memory is short. The walks begin once every thread
+  // is there: without a thread for each tree none walks, and the caller
+  // walks one tree after the other.
+  pthread_attr_t attr;
+  bool made = pthread_attr_init(&attr) == 0;
+  if (made) {
+    (void)pthread_attr_setstacksize(&attr, kStackBytes);
+    for (size_t k = 0; made && k < trees.size(); ++k) {
+      pthread_t t;
+      made = pthread_create(&t, &attr, &Shared::run, &s.jobs[k]) == 0;
+      if (made) s.threads.push_back(t);
+    }
+    pthread_attr_destroy(&attr);
+  }
+  s.begin(made ? 1 : 2);
+  if (!made) {
+    s.join();
+    return;
+  }
   started_ = true;
 }
 
-TreeWalks::~TreeWalks() {
-  for (std::thread& t : s_->threads)
-    if (t.joinable()) t.join();
-}
+TreeWalks::~TreeWalks() { s_->join(); }
 
 bool TreeWalks::finish(CheckReport* out) {
   if (!started_) return false;
   Shared& s = *s_;
-  for (std::thread& t : s.threads) t.join();
+  s.join();
   // Blocks of two trees: the walk of one tree after the other reports
   // them, and walks less; the caller walks that way instead.
   std::vector<uint8_t> seen(static_cast<size_t>(s.blocks), 0);

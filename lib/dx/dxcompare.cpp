@@ -1,5 +1,6 @@
 // dxcompare: the order of index entries: key parts by field type, then the
 // record numbers as signed 32-bit numbers.
+#include <cstddef>
 #include <cstring>
 
 #include "dx/dx.h"
@@ -80,10 +81,14 @@ namespace {
 // with one of the node's.
 template <typename Cmp>
 bool search_with(const Node& n, int* r, Cmp cmp) {
+  // The node's geometry in locals: the compiler cannot know that cmp
+  // leaves the Node alone, and would read it again at every step.
+  const uint8_t* const first = n.entry(0);
+  const int esize = n.esize;
   int lo = 1, hi = n.count();
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
-    int c = cmp(n.entry(mid - 1));
+    int c = cmp(first + static_cast<ptrdiff_t>(esize) * (mid - 1));
     if (c <= 0) hi = mid - 1;
     if (c >= 0) lo = mid + 1;
   }

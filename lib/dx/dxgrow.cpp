@@ -161,8 +161,12 @@ struct Finger {
   uint16_t from_end = 0;  // + 1; 0: none yet
   bool steady = false;
 };
-constexpr int kStreams = 64;
-Finger g_fingers[kMaxIndexes][kMaxDepth + 1][kStreams];
+// Kept small (a few KB): only the first indexes of a file, and the levels
+// of trees of up to some billions of entries, keep fingers.
+constexpr int kStreams = 32;
+constexpr int kFingerIndexes = 16;
+constexpr int kFingerDepth = 12;
+Finger g_fingers[kFingerIndexes][kFingerDepth + 1][kStreams];
 
 int stream_of(const Tree& t, const uint8_t* x) {
   if (t.nparts < 2) return 0;
@@ -173,7 +177,7 @@ int stream_of(const Tree& t, const uint8_t* x) {
 
 // search_node's answer, the guessed place tried first.
 bool search_with_finger(const Tree& t, const Node& n, const uint8_t* x, int depth, int stream, int* r) {
-  if (t.index < 0 || t.index >= kMaxIndexes || depth < 0 || depth > kMaxDepth) return search_node(t, n, x, r);
+  if (t.index < 0 || t.index >= kFingerIndexes || depth < 0 || depth > kFingerDepth) return search_node(t, n, x, r);
   Finger& f = g_fingers[t.index][depth][stream];
   const int count = n.count();
   if (f.steady && f.from_end >= 1 && f.from_end - 1 <= count) {
@@ -205,6 +209,7 @@ int descend(const Tree& t, int32_t ab, const uint8_t* x, int depth, Carry* up) {
       if (w != nullptr) {
         Node wa{w, t.m, t.esize};
         place(wa, r, x, 0);
+        still_checked(t, ab);  // one more entry, children still all 0
         return kPlaced;
       }
       Buf abuf;

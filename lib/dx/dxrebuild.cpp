@@ -8,6 +8,7 @@
 // built the old way instead, one entry at a time. Returns 1, or 0 with the
 // error recorded.
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <memory>
 #include <thread>
@@ -69,22 +70,65 @@ struct IndexBuild {
 
 enum class Outcome { Built, Unsortable, Failed };
 
-// The entry of one index for the record in the record buffer; false (1028)
+// The entry of one index for a record (record_length bytes); false (1028)
 // when a key part lies outside the record.
-bool entry_of(FileControlBlock* file, const IndexBuild& b, int32_t recno, uint8_t* entry) {
+bool entry_of(FileControlBlock* file, const IndexBuild& b, const uint8_t* rec, int32_t recno, uint8_t* entry) {
   dx::put32(entry, recno);
   size_t at = 4;
   for (const KeyPart& p : *b.parts) {
     size_t from = static_cast<size_t>(file->data_offset) + p.offset;
-    if (from + p.length > file->record_buffer.size()) {
+    if (from + p.length > file->record_length) {
       dseterr(derr::kIndexInconsistent, file->name.c_str(), b.index);
       return false;
     }
-    std::memcpy(entry + at, file->record_buffer.data() + from, p.length);
+    std::memcpy(entry + at, rec + from, p.length);
     at += p.length;
   }
   return true;
 }
+
+// The records of the data file in number order, read a large piece at a
+// time straight from the file: the record cache writes through, so the file
+// holds every record written, and a scan that passes once keeps nothing.
+class RecordScan {
+ public:
+  explicit RecordScan(FileControlBlock* f) : f_(f) {
+    len_ = f->record_length;
+    size_ = dx::record_cache().size(f->data_handle);
+    size_t per = std::max<size_t>(kPiece / std::max<size_t>(len_, 1), 1);
+    buf_.resize(per * len_);
+  }
+  // Record r (status byte first), nullptr when the file does not hold it
+  // whole; *failed with the error recorded when a read failed.
+  const uint8_t* record(int32_t r, bool* failed) {
+    int64_t pos = (f_->flags & kFlagReuse) != 0 ? r : static_cast<int64_t>(r) - 1;
+    if (len_ == 0 || size_ < 0 || pos < 0) return nullptr;
+    int64_t at = pos * static_cast<int64_t>(len_);
+    if (at + static_cast<int64_t>(len_) > size_) return nullptr;
+    if (at < from_ || at + static_cast<int64_t>(len_) > from_ + static_cast<int64_t>(held_)) {
+      size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(buf_.size()), size_ - at));
+      want -= want % len_;
+      long got = sys::file_read_at(f_->data_handle, buf_.data(), want, at);
+      if (got != static_cast<long>(want)) {
+        dseterr(derr::kIoError, f_->name.c_str(), got < 0 ? errno : EIO);
+        *failed = true;
+        return nullptr;
+      }
+      from_ = at;
+      held_ = want;
+    }
+    return buf_.data() + (at - from_);
+  }
+
+ private:
+  static constexpr size_t kPiece = 1 << 20;
+  FileControlBlock* f_;
+  size_t len_ = 0;
+  int64_t size_ = -1;
+  std::vector<uint8_t> buf_;
+  int64_t from_ = 0;
+  size_t held_ = 0;
+};
 
 Outcome build_all(FileControlBlock* file, int32_t count, const Progress& progress, size_t memory) {
   int list[dx::kMaxIndexes];
@@ -103,15 +147,15 @@ Outcome build_all(FileControlBlock* file, int32_t count, const Progress& progres
   const dx::Tree& any = builds.empty() ? dx::Tree{} : builds[0].tree;
   uint8_t entry[dx::kBlockSize];
   uint8_t key[2 * dx::kBlockSize];
+  RecordScan scan(file);
   for (int32_t r = 1; r <= count; ++r) {
     if (progress && (r & 4095) == 1) progress(r - 1, count);
-    if (dread(file, r) == 0) {
-      (void)derror();
-      continue;
-    }
-    if (file->record_buffer[0] != kStatusActive) continue;
+    bool failed = false;
+    const uint8_t* rec = scan.record(r, &failed);
+    if (failed) return Outcome::Failed;
+    if (rec == nullptr || rec[0] != kStatusActive) continue;
     for (IndexBuild& b : builds) {
-      if (!entry_of(file, b, r, entry)) return Outcome::Failed;
+      if (!entry_of(file, b, rec, r, entry)) return Outcome::Failed;
       if (!dx::sort_key(b.tree, entry, key)) return Outcome::Unsortable;
       if (!b.sorter->add(key, entry)) {
         dx::io_failed(b.tree, b.sorter->error());

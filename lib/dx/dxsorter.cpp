@@ -80,9 +80,13 @@ struct EntrySorter::Impl {
   int threads = 1;
   size_t memory = 0;
   size_t capacity = 0;  // items held at most
-  std::vector<uint8_t> items;
+  // Allocated once at their full size and never cleared: the system gives
+  // the pages as they are first touched, so a small sort costs little and a
+  // large one does not fault its pages in again for every run.
+  std::unique_ptr<uint8_t[]> items;
   size_t held = 0;
-  std::vector<Slot> slots, spare;
+  bool in_order = true;  // the held items came in rising order: no sort
+  std::unique_ptr<Slot[]> slots, spare;
   int64_t total = 0;
   int err = 0;
 
@@ -112,7 +116,7 @@ struct EntrySorter::Impl {
     if (fd >= 0) sys::file_close(fd);
   }
 
-  const uint8_t* item(uint32_t i) const { return items.data() + i * isz; }
+  const uint8_t* item(uint32_t i) const { return items.get() + static_cast<size_t>(i) * isz; }
   const uint8_t* front(int r) const { return runs[r].buf.data() + runs[r].pos; }
 
   bool less(const Slot& a, const Slot& b) const {
@@ -123,41 +127,44 @@ struct EntrySorter::Impl {
 
   // Orders the held items into slots.
   void sort_held() {
-    slots.resize(held);
+    if (!slots) slots.reset(new Slot[capacity]);
+    if (in_order) {
+      for (size_t i = 0; i < held; ++i) slots[i].item = static_cast<uint32_t>(i);
+      return;
+    }
     for (size_t i = 0; i < held; ++i) {
       const uint8_t* k = item(static_cast<uint32_t>(i));
       slots[i] = Slot{word_of(k, ks), word_of(k + 8, ks - 8), static_cast<uint32_t>(i), 0};
     }
     auto cmp = [this](const Slot& a, const Slot& b) { return less(a, b); };
     size_t parts = held < kParallelFrom ? 1 : static_cast<size_t>(threads);
+    Slot* all = slots.get();
     if (parts <= 1) {
-      std::sort(slots.begin(), slots.end(), cmp);
+      std::sort(all, all + held, cmp);
       return;
     }
     std::vector<size_t> bounds;
     for (size_t p = 0; p <= parts; ++p) bounds.push_back(held * p / parts);
     std::vector<std::function<void()>> jobs;
     for (size_t p = 0; p < parts; ++p)
-      jobs.push_back([&, p] { std::sort(slots.begin() + bounds[p], slots.begin() + bounds[p + 1], cmp); });
+      jobs.push_back([&, p] { std::sort(all + bounds[p], all + bounds[p + 1], cmp); });
     run_parallel(jobs);
-    spare.resize(held);
+    if (!spare) spare.reset(new Slot[capacity]);
     while (bounds.size() > 2) {
       std::vector<size_t> merged;
       jobs.clear();
       for (size_t p = 0; p + 1 < bounds.size(); p += 2) {
         merged.push_back(bounds[p]);
         size_t lo = bounds[p], mid = bounds[p + 1], hi = p + 2 < bounds.size() ? bounds[p + 2] : bounds[p + 1];
-        jobs.push_back([&, lo, mid, hi] {
-          std::merge(slots.begin() + lo, slots.begin() + mid, slots.begin() + mid, slots.begin() + hi, spare.begin() + lo, cmp);
-        });
+        Slot* from = slots.get();
+        Slot* to = spare.get();
+        jobs.push_back([=] { std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, cmp); });
       }
       merged.push_back(held);
       run_parallel(jobs);
       slots.swap(spare);
       bounds.swap(merged);
     }
-    spare.clear();
-    spare.shrink_to_fit();
   }
 
   bool open_file() {
@@ -186,7 +193,8 @@ struct EntrySorter::Impl {
     run.count = static_cast<int64_t>(held);
     std::vector<uint8_t> out(std::max(kWriteBuffer / isz, size_t{1}) * isz);
     size_t n = 0;
-    for (const Slot& s : slots) {
+    for (size_t i = 0; i < held; ++i) {
+      const Slot& s = slots[i];
       std::memcpy(out.data() + n, item(s.item), isz);
       n += isz;
       if (n == out.size()) {
@@ -197,6 +205,7 @@ struct EntrySorter::Impl {
     if (!write_at(out, n)) return false;
     runs.push_back(std::move(run));
     held = 0;
+    in_order = true;
     return true;
   }
 
@@ -241,9 +250,10 @@ bool EntrySorter::add(const uint8_t* key, const uint8_t* entry) {
   Impl& s = *impl_;
   if (s.err != 0) return false;
   if (s.held == s.capacity && !s.spill()) return false;
-  if (s.items.size() < (s.held + 1) * s.isz)
-    s.items.resize(std::min(std::max(s.items.size() * 2, 64 * s.isz), s.capacity * s.isz));
-  uint8_t* at = s.items.data() + s.held * s.isz;
+  if (!s.items) s.items.reset(new uint8_t[s.capacity * s.isz]);
+  uint8_t* at = s.items.get() + s.held * s.isz;
+  // Entries often come in order already (a primary key loaded in order).
+  if (s.in_order && s.held > 0 && key_order(at - s.isz, key, static_cast<size_t>(s.ks)) >= 0) s.in_order = false;
   std::memcpy(at, key, static_cast<size_t>(s.ks));
   std::memcpy(at + s.ks, entry, static_cast<size_t>(s.es));
   ++s.held;
@@ -260,8 +270,9 @@ bool EntrySorter::finish() {
     return true;
   }
   if (s.held > 0 && !s.spill()) return false;
-  std::vector<uint8_t>().swap(s.items);
-  std::vector<Slot>().swap(s.slots);
+  s.items.reset();
+  s.slots.reset();
+  s.spare.reset();
   size_t per = std::max(s.memory / s.runs.size(), kMinRunBuffer);
   per = std::max(per / s.isz, size_t{1}) * s.isz;
   s.merging = true;

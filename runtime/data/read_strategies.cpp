@@ -115,8 +115,15 @@ void range_check(Runtime& rt, int file) {
   if (f.record_number < 0) f.eof_state = kEofAtEnd;
 }
 
+// Records read back in the order of their lines lie anywhere in the file:
+// the ones a few lines on are asked for from memory now, so that their
+// reads do not wait on it.
+constexpr int kLookAhead = 8;
+
 void read_previously_selected(Runtime& rt, FileSymbol& f) {
   if (rt.settings.trace) trace(rt, "\t\tReading previously selected file\n");
+  for (int32_t ahead = 0; f.selection_input->looked < kLookAhead && selection_look_ahead(f.selection_input, &ahead);)
+    dprefetch(f.library_file, ahead);
   int32_t record = 0;
   if (selection_next(f.selection_input, &record) == SelectionLine::End) {
     f.eof_state = kEofAtEnd;

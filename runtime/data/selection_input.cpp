@@ -37,6 +37,7 @@ bool fill(SelectionInput& in) {
   if (in.start > 0) {
     std::memmove(in.buffer.data(), in.buffer.data() + in.start, in.end - in.start);
     in.end -= in.start;
+    in.ahead -= std::min(in.ahead, in.start);
     in.start = 0;
   }
   if (in.buffer.size() - in.end < kReadChunk) {
@@ -73,6 +74,17 @@ int32_t record_number(const char* p, const char* end) {
   if (negative) x = -x;
   if (x > INT32_MAX || x < INT32_MIN) return -1;
   return static_cast<int32_t>(x);
+}
+
+// The record number of the line [line, line + length): false without a "^".
+bool line_record(const char* line, size_t length, int32_t* record) {
+  for (const char* p = line + length; p > line;) {
+    if (*--p == '^') {
+      *record = record_number(p + 1, line + length);
+      return true;
+    }
+  }
+  return false;
 }
 
 SelectionInput* make_input(int fd, bool owns) {
@@ -119,14 +131,21 @@ SelectionLine selection_next(SelectionInput* in, int32_t* record) {
   }
   const char* line = in->buffer.data() + in->start;
   in->start = std::min(in->start + length + 1, in->end);
-  const char* caret = nullptr;
-  for (const char* p = line + length; p > line;) {
-    if (*--p == '^') {
-      caret = p;
-      break;
-    }
-  }
-  if (caret == nullptr) return SelectionLine::End;
-  *record = record_number(caret + 1, line + length);
-  return SelectionLine::Record;
+  if (in->looked > 0) --in->looked;
+  in->ahead = std::max(in->ahead, in->start);
+  return line_record(line, length, record) ? SelectionLine::Record : SelectionLine::End;
+}
+
+bool selection_look_ahead(SelectionInput* in, int32_t* record) {
+  if (in == nullptr) return false;
+  const size_t from = std::max(in->ahead, in->start);
+  if (from >= in->end) return false;
+  const char* begin = in->buffer.data() + from;
+  const void* nl = std::memchr(begin, '\n', in->end - from);
+  if (nl == nullptr) return false;
+  const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - begin);
+  if (!line_record(begin, length, record)) return false;
+  in->ahead = from + length + 1;
+  ++in->looked;
+  return true;
 }

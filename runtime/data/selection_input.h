@@ -16,6 +16,8 @@ struct SelectionInput {
   size_t start = 0;      // unread bytes are buffer[start, end)
   size_t end = 0;
   bool at_end = false;
+  size_t ahead = 0;      // where the lines not yet looked ahead at begin (>= start)
+  int looked = 0;        // lines looked ahead at and not yet read
 };
 
 // A selection input over standard input, or over the file at path (opened
@@ -37,3 +39,10 @@ enum class SelectionLine {
 // digits give 0); a number beyond the 32-bit range gives -1, which no
 // record has. An interrupt while waiting for input ends the run there.
 SelectionLine selection_next(SelectionInput* in, int32_t* record);
+
+// The record number of the first line after those looked ahead at so far,
+// when that line is whole in what has been read already (nothing is read
+// for it, so a look ahead never waits on input); false otherwise or when
+// that line is not a line with a "^". selection_next still reads every
+// line in turn.
+bool selection_look_ahead(SelectionInput* in, int32_t* record);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,9 @@ void read_statuses(FileControlBlock* f, int32_t count, Findings& out, long* acti
                    std::vector<uint8_t>& status, tools::Progress& progress) {
   const size_t length = f->record_length;
   const int32_t per = static_cast<int32_t>(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(length, 1)));
-  std::vector<uint8_t> run(static_cast<size_t>(per) * length);
+  // Not cleared first: every byte used is read into it.
+  const auto run_records = static_cast<size_t>(std::max<int32_t>(1, std::min(per, count)));
+  const std::unique_ptr<uint8_t[]> run = std::make_unique_for_overwrite<uint8_t[]>(run_records * length);
   auto see = [&](int32_t r, uint8_t s) {
     if (!status.empty()) status[static_cast<size_t>(r)] = s;
     see_status(r, s, out, active, deleted);
@@ -117,7 +120,7 @@ void read_statuses(FileControlBlock* f, int32_t count, Findings& out, long* acti
   for (int32_t r = 1; r <= count;) {
     progress.update(static_cast<uint64_t>(r - 1));
     const int32_t want = std::min<int32_t>(per, count - r + 1);
-    const int32_t got = dreadrun(f, r, want, run.data());
+    const int32_t got = dreadrun(f, r, want, run.get());
     if (got < 0) {
       (void)derror();
       for (int32_t i = r; i < r + want; ++i) {

@@ -70,6 +70,21 @@ bool read_csv_record(std::istream& in, std::vector<std::string>& fields, std::st
   return true;
 }
 
+namespace {
+
+// The bytes that end a run of a field's text: outside quotes, and inside.
+struct Stops {
+  bool plain[256] = {};
+  bool quoted[256] = {};
+  constexpr Stops() {
+    for (unsigned char c : {',', '"', '\n', '\r', '\0'}) plain[c] = true;
+    for (unsigned char c : {'"', '\n', '\0'}) quoted[c] = true;
+  }
+};
+constexpr Stops kStops;
+
+}  // namespace
+
 bool CsvReader::fill() {
   if (ended_) return false;
   std::streambuf* buf = in_.good() ? in_.rdbuf() : nullptr;
@@ -107,7 +122,7 @@ bool CsvReader::next(std::vector<std::string>& fields, size_t* count, std::strin
     if (quoted) {
       // The run up to the next quote, line end or NUL is the field's.
       const char* q = p;
-      while (q < e && *q != '"' && *q != '\n' && *q != '\0') ++q;
+      while (q < e && !kStops.quoted[static_cast<unsigned char>(*q)]) ++q;
       fields[*count].append(p, static_cast<size_t>(q - p));
       at_ += static_cast<size_t>(q - p);
       if (q == e) continue;
@@ -136,7 +151,7 @@ bool CsvReader::next(std::vector<std::string>& fields, size_t* count, std::strin
       continue;
     }
     const char* q = p;
-    while (q < e && *q != ',' && *q != '"' && *q != '\n' && *q != '\r' && *q != '\0') ++q;
+    while (q < e && !kStops.plain[static_cast<unsigned char>(*q)]) ++q;
     if (q > p) {
       fields[*count].append(p, static_cast<size_t>(q - p));
       any = true;

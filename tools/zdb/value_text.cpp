@@ -54,53 +54,70 @@ std::string special(double v) {
 }
 
 // The text of a plain decimal in C form (point '.', point moved right by
-// shift), ready for from_chars; false when the text is not a plain decimal.
-bool to_c_form(const std::string& text, char point, int shift, std::string* c) {
+// shift), ready for from_chars, written at out (which holds text.size() +
+// shift + 3 bytes); its length, or -1 when the text is not a plain decimal.
+int to_c_form(const std::string& text, char point, int shift, char* out) {
   size_t i = 0;
-  std::string sign;
+  int n = 0;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    if (text[i] == '-') sign = "-";
+    if (text[i] == '-') out[n++] = '-';
     ++i;
   }
-  std::string rest = text.substr(i);
-  if (rest == "inf" || rest == "nan") {
-    *c = sign + rest;
-    return true;
+  if (text.compare(i, std::string::npos, "inf") == 0 || text.compare(i, std::string::npos, "nan") == 0) {
+    std::memcpy(out + n, text.data() + i, 3);
+    return n + 3;
   }
-  std::string digits, frac;
-  bool seen_point = false;
+  // The digits before the point, then those after it.
+  const size_t first = i;
+  size_t dot = std::string::npos;
   for (; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch >= '0' && ch <= '9') {
-      (seen_point ? frac : digits) += ch;
-    } else if (ch == point && !seen_point) {
-      seen_point = true;
-    } else {
-      return false;
+    const char ch = text[i];
+    if (ch >= '0' && ch <= '9') continue;
+    if (ch == point && dot == std::string::npos) {
+      dot = i;
+      continue;
     }
+    return -1;
   }
-  if (digits.empty() && frac.empty()) return false;
-  if (shift > 0) {
-    if (frac.size() < static_cast<size_t>(shift)) frac.append(static_cast<size_t>(shift) - frac.size(), '0');
-    digits += frac.substr(0, static_cast<size_t>(shift));
-    frac.erase(0, static_cast<size_t>(shift));
+  const size_t int_end = dot == std::string::npos ? text.size() : dot;
+  const size_t frac_at = dot == std::string::npos ? text.size() : dot + 1;
+  const size_t int_len = int_end - first, frac_len = text.size() - frac_at;
+  if (int_len == 0 && frac_len == 0) return -1;
+  const auto moved = static_cast<size_t>(shift > 0 ? shift : 0);
+  const int start = n;
+  std::memcpy(out + n, text.data() + first, int_len);
+  n += static_cast<int>(int_len);
+  // The first `moved' decimals join the whole part (zeros where there are
+  // fewer).
+  for (size_t k = 0; k < moved; ++k) out[n++] = k < frac_len ? text[frac_at + k] : '0';
+  if (n == start) out[n++] = '0';
+  if (frac_len > moved) {
+    out[n++] = '.';
+    std::memcpy(out + n, text.data() + frac_at + moved, frac_len - moved);
+    n += static_cast<int>(frac_len - moved);
   }
-  if (digits.empty()) digits = "0";
-  *c = sign + digits + (frac.empty() ? "" : "." + frac);
-  return true;
+  return n;
 }
 
 template <typename T>
 bool read_plain(const std::string& text, char point, int shift, T* out) {
-  std::string c;
-  if (!to_c_form(text, point, shift, &c)) return false;
-  const char* b = c.data();
-  const char* e = b + c.size();
-  bool negative = *b == '-';
+  char small[128];
+  std::vector<char> large;
+  const size_t room = text.size() + static_cast<size_t>(shift > 0 ? shift : 0) + 3;
+  char* b = small;
+  if (room > sizeof small) {
+    large.resize(room);
+    b = large.data();
+  }
+  const int n = to_c_form(text, point, shift, b);
+  if (n < 0) return false;
+  const char* e = b + n;
+  const bool negative = *b == '-';
+  const bool special_value = negative && n == 4 && (std::memcmp(b, "-inf", 4) == 0 || std::memcmp(b, "-nan", 4) == 0);
   T v{};
-  auto r = std::from_chars(negative && (c == "-inf" || c == "-nan") ? b + 1 : b, e, v);
+  auto r = std::from_chars(special_value ? b + 1 : b, e, v);
   if (r.ec != std::errc() || r.ptr != e) return false;
-  if (negative && (c == "-inf" || c == "-nan")) v = -v;
+  if (special_value) v = -v;
   *out = v;
   return true;
 }

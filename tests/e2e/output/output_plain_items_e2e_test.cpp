@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e_run.h"
+#include "support/zar_run.h"
 
 namespace output_e2e {
 namespace {
@@ -156,6 +157,46 @@ TEST(OutputPlainItems, WideCharVariableBothWays) {
   EXPECT_EQ(a.out, b.out);
   EXPECT_EQ(a.err, b.err);
   EXPECT_EQ(a.status, b.status);
+}
+
+// Fields of a data file: char fields (blank-padded in the record, read
+// with their trailing blanks stripped), strings, numbers and dates, read
+// record by record, each printed by every kind of item both ways.
+TEST(OutputPlainItems, DataFileFieldsBothWays) {
+  const std::string schema =
+      "field code char 8\nfield note string 12\nfield qty integer\nfield amount money\nfield day date\n";
+  const std::string csv =
+      "code,note,qty,amount,day\n"
+      ",,0,0,\n"
+      "abc,x,1,12.34,01/15/90\n"
+      "12345678,twelve chars,-32768,-99999999.99,12/31/99\n"
+      "  lead,  lead,32767,0.01,02/29/96\n"
+      "a b c,a b c,-1,-0.5,07/04/88\n";
+  auto report = [&](bool general) {
+    std::string r =
+        "file _parmf\nfile data path=\"data\"\nvar code\nvar note\nvar qty\nvar amount\nvar day\n"
+        "file _varf\nvar pic type=string len=40 esize=40\nmain:\n    open data\nnext:\n"
+        "    test done line (eof data)\nline:\n";
+    for (const char* v : {"code", "note", "qty", "amount", "day"}) r += items_of(std::string("var ") + v, general);
+    r += "    read data\n    goto next\ndone:\n    end\n";
+    return r;
+  };
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-l0", "-w300"}, std::vector<std::string>{"-l10", "-w33"}}) {
+    ZarSandbox box;
+    box.make_data_file("data", schema, csv);
+    box.assemble("plain.rpt", report(false));
+    box.assemble("general.rpt", report(true));
+    std::vector<std::string> a_args = options, b_args = options;
+    a_args.push_back("plain.rpt");
+    b_args.push_back("general.rpt");
+    const auto a = box.run(a_args);
+    const auto b = box.run(b_args);
+    EXPECT_GT(a.out.size(), 1000u);
+    EXPECT_EQ(a.out, b.out) << options[1];
+    EXPECT_EQ(a.err, b.err);
+    EXPECT_EQ(a.status, b.status);
+  }
 }
 
 }  // namespace

@@ -125,15 +125,20 @@ TEST(BottomUpPlan, EveryLevelKeepsTheFillAndHoldsEveryEntry) {
 // come back sorted, with and without runs on the temporary file.
 TEST(Sorter, GivesItsItemsBackInOrderInMemoryAndFromRuns) {
   for (size_t memory : {size_t{1} << 24, size_t{1}}) {
-    for (int count : {0, 1, 2, 5000}) {
+    for (int count : {0, 1, 2, 5000, -5000}) {
+      const bool rising = count < 0;  // already in order, but for one item
+      count = std::abs(count);
       dx::EntrySorter s(12, 6, memory, 3);
       std::mt19937 g(static_cast<unsigned>(count));
       std::vector<std::vector<uint8_t>> keys;
       for (int i = 0; i < count; ++i) {
         std::vector<uint8_t> k(12, 0);
-        k[0] = static_cast<uint8_t>(g() % 3);  // long equal beginnings
-        for (int b = 8; b < 12; ++b) k[static_cast<size_t>(b)] = static_cast<uint8_t>(g());
-        dx::put32(k.data() + 8, i);            // unique
+        k[0] = static_cast<uint8_t>(rising ? 1 : g() % 3);  // long equal beginnings
+        if (rising && i == count / 2) k[0] = 0;
+        k[8] = static_cast<uint8_t>(i >> 24);  // unique, and rising
+        k[9] = static_cast<uint8_t>(i >> 16);
+        k[10] = static_cast<uint8_t>(i >> 8);
+        k[11] = static_cast<uint8_t>(i);
         keys.push_back(k);
         ASSERT_TRUE(s.add(k.data(), k.data() + 6));
       }

@@ -86,6 +86,51 @@ long reads_during(F f) {
   return sys::file_op_count(sys::FileOp::Read) - before;
 }
 
+// Writes that reach the file layer, counted while f runs.
+template <class F>
+long writes_during(F f) {
+  long before = sys::file_op_count(sys::FileOp::Write);
+  f();
+  return sys::file_op_count(sys::FileOp::Write) - before;
+}
+
+TEST(DxCache, ChangedPagesNextToEachOtherGoOutInOneWrite) {
+  std::string dir = dxtest::temp_dir();
+  int fd = sys::file_open((dir + "/c").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  dx::PageCache c(16, 8, true);
+  auto page_of = [](int i) {
+    std::vector<uint8_t> b(16);
+    for (int k = 0; k < 16; ++k) b[static_cast<size_t>(k)] = static_cast<uint8_t>(i * 16 + k);
+    return b;
+  };
+  // Forty pages through eight slots: a page that must make room goes with
+  // the changed pages beside it, so far fewer writes than evictions.
+  long writes = writes_during([&] {
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(c.write(fd, page_of(i).data(), 16, i * 16), 16);
+  });
+  EXPECT_LE(writes, 8);
+  EXPECT_GE(writes, 1);
+  // The first write of a run fails: that page goes alone, the others stay
+  // held and changed.
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(c.write(fd, page_of(100 + i).data(), 16, i * 16), 16);
+  sys::file_fault(sys::FileOp::Write, 1, ENOSPC);
+  for (int i = 40; i < 48; ++i) ASSERT_EQ(c.write(fd, page_of(i).data(), 16, i * 16), 16);
+  sys::file_fault_reset();
+  (void)derror();
+  // At the flush, likewise: page by page after the run fails.
+  sys::file_fault(sys::FileOp::Write, 1, ENOSPC);
+  EXPECT_EQ(c.flush(fd), 1);
+  sys::file_fault_reset();
+  std::vector<uint8_t> disk(48 * 16);
+  ASSERT_EQ(sys::file_read_at(fd, disk.data(), disk.size(), 0), static_cast<long>(disk.size()));
+  for (int i = 0; i < 48; ++i) {
+    auto want = page_of(i < 40 ? 100 + i : i);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), disk.begin() + i * 16)) << "page " << i;
+  }
+  sys::file_close(fd);
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 TEST(DxCache, ForgettingOneHandleWritesItsChangesAndLeavesTheOthers) {
   std::string dir = dxtest::temp_dir();
   int a = sys::file_open((dir + "/a").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);

@@ -150,7 +150,7 @@ TEST(DxWalks, SoundAndDamagedFilesReportAsWalkedOneTreeAfterTheOther) {
     c.damage(t);
     const Walked serial = one_after_the_other(t);
     EXPECT_EQ(serial.rep.problem_count > 0, c.problems) << c.what;
-    ASSERT_GE(serial.rep.blocks, dx::kAtOnceBlocks) << c.what;
+    ASSERT_GT(serial.rep.blocks, dx::kAtOnceBlocks) << c.what;
     Walked parallel;
     ASSERT_TRUE(at_once(t, &parallel)) << c.what;
     expect_same(parallel, serial, c.what);

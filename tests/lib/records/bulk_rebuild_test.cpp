@@ -33,8 +33,13 @@ std::vector<uint8_t> record(DataFile& d, int i, std::mt19937& g) {
   std::snprintf(code, sizeof code, "C%05d", i);
   rectest::put_text(b, d.offset_of(1), code, 6, i % 2 ? ' ' : '\0');
   rectest::put_int(b, d.offset_of(2), static_cast<int16_t>(static_cast<int>(g() % 61) - 30));  // many equal
-  static const char* names[] = {"", "ab", "ab\0x", "zz", "\xe9t\xe9", "AB"};
-  std::memcpy(b.data() + d.offset_of(3), names[g() % 6], 4);
+  struct Name {
+    const char* text;
+    size_t size;  // bytes, the ending zero included
+  };
+  static const Name names[] = {{"", 1}, {"ab", 3}, {"ab\0x", 5}, {"zz", 3}, {"\xe9t\xe9", 4}, {"AB", 3}};
+  const Name& name = names[g() % 6];
+  std::memcpy(b.data() + d.offset_of(3), name.text, name.size);
   double money = (static_cast<int>(g() % 201) - 100) / 4.0;
   if (g() % 10 == 0) money = -0.0;
   std::memcpy(b.data() + d.offset_of(4), &money, 8);

@@ -118,6 +118,45 @@ TEST(Records, RecordCountRoundsUpAndLeavesOutTheControlRecord) {
   }
 }
 
+// A front-to-back scan over more records than one read-ahead block, that
+// updates every record it reads and appends a few on its way: it meets
+// each record once, sees its own appends, and leaves them all in the file.
+TEST(Records, ScanThatUpdatesAndAppendsMeetsEveryRecordOnce) {
+  DataFile d(people(kSequential, 0, {{1}}));
+  const int n = 6000;  // 150 000 bytes of records
+  for (int i = 1; i <= n; ++i) ASSERT_EQ(dinsert(person(d, i, "old").data(), d.f()), i);
+  auto b = d.buffer();
+  int seen = 0;
+  for (int32_t r = dfind(b.data(), d.f()); r > 0; r = dfindn(b.data(), d.f())) {
+    ++seen;
+    int32_t id;
+    std::memcpy(&id, b.data() + d.offset_of(1), 4);
+    ASSERT_EQ(id, r);
+    if (id > n) {
+      ASSERT_EQ(std::memcmp(b.data() + d.offset_of(2), "added", 5), 0) << r;
+      continue;
+    }
+    ASSERT_EQ(std::memcmp(b.data() + d.offset_of(2), "old ", 4), 0) << r;
+    auto changed = person(d, id, "new");
+    ASSERT_EQ(dupdate(changed.data(), d.f()), r);
+    if (id % 1000 == 0) {
+      auto added = person(d, n + id / 1000, "added");
+      ASSERT_EQ(dinsert(added.data(), d.f()), n + id / 1000);
+      ASSERT_EQ(dget(b.data(), r, d.f()), r);  // back to where the scan was
+    }
+  }
+  EXPECT_EQ(seen, n + 6);
+  auto all = d.data_bytes();
+  const size_t len = d.f()->record_length;
+  ASSERT_EQ(all.size(), (n + 6) * len);
+  for (int r = 1; r <= n + 6; ++r) {
+    const uint8_t* rec = all.data() + (r - 1) * len;
+    ASSERT_EQ(rec[0], 'a') << r;
+    ASSERT_EQ(std::memcmp(rec + d.f()->data_offset + d.offset_of(2), r <= n ? "new " : "added", 4), 0) << r;
+  }
+  EXPECT_TRUE(d.check().empty());
+}
+
 // Ids whose home slot (of 10) is `home`.
 std::vector<int32_t> ids_with_home(int home, int n) {
   std::vector<int32_t> out;

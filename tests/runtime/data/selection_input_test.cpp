@@ -16,7 +16,9 @@ namespace data_test {
 namespace {
 
 // The records of every line up to the end; -2 marks where the input ended.
-std::vector<int64_t> records_of(const std::string& text) {
+// With ahead > 0, each line is read after looking up to that many lines
+// ahead; what the looks saw must be the lines read next, in order.
+std::vector<int64_t> records_of(const std::string& text, int ahead = 0) {
   char path[] = "/tmp/selection-input-XXXXXX";
   const int fd = mkstemp(path);
   EXPECT_GE(fd, 0);
@@ -26,7 +28,18 @@ std::vector<int64_t> records_of(const std::string& text) {
   EXPECT_NE(in, nullptr);
   std::vector<int64_t> got;
   int32_t record = 0;
-  while (got.size() < 100 && selection_next(in, &record) == SelectionLine::Record) got.push_back(record);
+  std::vector<int32_t> seen;  // looked ahead at, not yet read
+  for (;;) {
+    int32_t next = 0;
+    while (static_cast<int>(seen.size()) < ahead && selection_look_ahead(in, &next)) seen.push_back(next);
+    if (got.size() >= 100 || selection_next(in, &record) != SelectionLine::Record) break;
+    got.push_back(record);
+    if (!seen.empty()) {
+      EXPECT_EQ(seen.front(), record);
+      seen.erase(seen.begin());
+    }
+  }
+  EXPECT_TRUE(seen.empty());
   got.push_back(-2);
   selection_input_close(in);
   unlink(path);
@@ -53,7 +66,36 @@ TEST(SelectionInput, RecordNumbersAfterTheLastCaret) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     EXPECT_EQ(records_of(c.text), c.records);
+    EXPECT_EQ(records_of(c.text, 1), c.records);
+    EXPECT_EQ(records_of(c.text, 3), c.records);
   }
+}
+
+// Looking ahead sees only lines already read whole: it never waits for
+// input, and a line still being written is left for selection_next.
+TEST(SelectionInput, LookingAheadReadsNothing) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  const std::string first = "x^1\ny^2\nz^";
+  ASSERT_EQ(write(p[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  SelectionInput* in = selection_input_open(("/dev/fd/" + std::to_string(p[0])).c_str());
+  ASSERT_NE(in, nullptr);
+  int32_t record = 0, ahead = 0;
+  EXPECT_FALSE(selection_look_ahead(in, &ahead));  // nothing read yet
+  ASSERT_EQ(selection_next(in, &record), SelectionLine::Record);
+  EXPECT_EQ(record, 1);
+  ASSERT_TRUE(selection_look_ahead(in, &ahead));
+  EXPECT_EQ(ahead, 2);
+  EXPECT_FALSE(selection_look_ahead(in, &ahead));  // "z^" is not whole yet
+  ASSERT_EQ(write(p[1], "3\n", 2), 2);
+  close(p[1]);
+  ASSERT_EQ(selection_next(in, &record), SelectionLine::Record);
+  EXPECT_EQ(record, 2);
+  ASSERT_EQ(selection_next(in, &record), SelectionLine::Record);
+  EXPECT_EQ(record, 3);
+  EXPECT_EQ(selection_next(in, &record), SelectionLine::End);
+  selection_input_close(in);
+  close(p[0]);
 }
 
 TEST(SelectionInput, LinesOfAnyLengthAreReadWhole) {
@@ -66,6 +108,7 @@ TEST(SelectionInput, LinesOfAnyLengthAreReadWhole) {
   }
   expected.push_back(-2);
   EXPECT_EQ(records_of(text), expected);
+  EXPECT_EQ(records_of(text, 2), expected);
 }
 
 TEST(SelectionInput, MissingFileOpensNothing) {
