@@ -1,6 +1,7 @@
 // dxblock: reading and writing the blocks of an index file through the block
 // cache, checking every number before it is used.
 #include <cerrno>
+#include <cstring>
 
 #include "dx/dxcache.h"
 #include "dx/dxtree.h"
@@ -30,11 +31,9 @@ int check_node(const Tree& t, int32_t block, uint8_t* buf) {
   int count = n.count();
   if (count < 0 || count > t.m) return damaged(t);  // I2 (a free block too)
   if (n.leaf()) {
-    // Children p1..pn all zero: their bytes, taken together.
-    const uint8_t* c = buf + child_offset(1);
-    uint8_t any = 0;
-    for (int i = 0; i < 4 * count; ++i) any |= c[i];
-    if (any != 0) return damaged(t);  // I3
+    // Children p1..pn all zero: their bytes compared with zeros at once.
+    static const uint8_t kZeros[kBlockSize] = {};
+    if (std::memcmp(buf + child_offset(1), kZeros, static_cast<size_t>(4 * count)) != 0) return damaged(t);  // I3
   } else {
     int64_t blocks = file_blocks(t);
     for (int i = 0; i <= count; ++i) {
@@ -78,6 +77,14 @@ const uint8_t* peek_node(const Tree& t, int32_t block, int64_t blocks) {
   if (check_node(t, block, const_cast<uint8_t*>(p)) == 0) return nullptr;
   *mark = checked;
   return p;
+}
+
+void still_checked(const Tree& t, int32_t block) {
+  const int64_t blocks = file_blocks(t);
+  if (blocks < 0 || block < kFirstNode || block >= blocks) return;
+  uint64_t* mark = nullptr;
+  if (index_cache().peek_marked(t.fd, static_cast<int64_t>(block) * kBlockSize, kBlockSize, &mark) == nullptr) return;
+  *mark = (static_cast<uint64_t>(blocks) << 8) | static_cast<uint64_t>(t.m + 1);
 }
 
 int write_block(const Tree& t, int32_t block, const uint8_t* buf) {

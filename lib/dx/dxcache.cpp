@@ -69,8 +69,12 @@ struct PageCache::Impl {
   // gives memory only as pages are touched), so it never moves, asked for
   // in huge pages where the system has them: a cache of this size is read
   // at random, and small pages would cost a translation miss per access.
+  // Its first kSmallBytes keep small pages: a run that touches only a few
+  // pages of the cache (a small file) would otherwise have the system zero
+  // a huge page for each of its first touches.
   // Freed slots are taken again before new ones, so the memory touched is
   // what the process holds at once, not what it ever held.
+  static constexpr size_t kSmallBytes = size_t(4) << 20;
   uint8_t* data = nullptr;
   size_t data_bytes = 0;
   std::vector<uint8_t> fallback;
@@ -107,7 +111,8 @@ struct PageCache::Impl {
       fallback.assign(data_bytes, 0);
       data = fallback.data();
     } else {
-      (void)::madvise(m, data_bytes, MADV_HUGEPAGE);
+      if (data_bytes > kSmallBytes)
+        (void)::madvise(static_cast<uint8_t*>(m) + kSmallBytes, data_bytes - kSmallBytes, MADV_HUGEPAGE);
       data = static_cast<uint8_t*>(m);
     }
     slots.reserve(max_pages);

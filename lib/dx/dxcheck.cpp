@@ -203,6 +203,14 @@ dx::CheckReport dxcheck(FileControlBlock* file, const std::function<void(int64_t
     for (const Met& m : met) w += m.walked.load(std::memory_order_relaxed);
     return w;
   };
+  // What walks at once met, forgotten when the trees are walked again.
+  auto forget_walks = [&] {
+    for (size_t k = 0; k < in_index.size(); ++k) {
+      in_index[k] = Fingerprint{};
+      met[k].any = false;
+      met[k].walked.store(0);
+    }
+  };
   {
     // A large file's trees are walked while the records are read.
     dx::TreeWalks walks(file->index_handle, trees, meet);
@@ -211,11 +219,7 @@ dx::CheckReport dxcheck(FileControlBlock* file, const std::function<void(int64_t
         if (progress) progress(std::min(walked(), records * n) + static_cast<int64_t>(done) * n, total);
       });
       if (!walks.finish(&rep)) {
-        for (size_t k = 0; k < in_index.size(); ++k) {
-          in_index[k] = Fingerprint{};
-          met[k].any = false;
-          met[k].walked.store(0);
-        }
+        forget_walks();
         rep = dx::check_trees(file->index_handle, trees, meet);
       }
     } else {

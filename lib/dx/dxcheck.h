@@ -52,8 +52,8 @@ inline constexpr int64_t kAtOnceBlocks = 4096;
 // same time.
 class TreeWalks {
  public:
-  // Starts the walks, when the file is large enough and the cache's
-  // changes could be written.
+  // Starts the walks, when the file is large enough, the cache's changes
+  // could be written and a thread could be had for each tree.
   TreeWalks(int fd, const std::vector<Tree>& trees, std::function<void(int tree, const uint8_t* entry)> visit);
   ~TreeWalks();
   TreeWalks(const TreeWalks&) = delete;

@@ -2,13 +2,15 @@
 // reports every broken invariant. A large file's trees can be walked at
 // once, a thread for each, reading the file directly; the report is the
 // one the walk of one tree after the other makes.
+#include <pthread.h>
+
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <memory>
-#include <thread>
+#include <mutex>
+#include <string>
 
 #include "dx/dxcache.h"
 #include "dx/dxcheck.h"
@@ -18,6 +20,7 @@ namespace dx {
 namespace {
 
 constexpr int64_t kWindowBlocks = 128;  // 64 KiB
+constexpr size_t kStackBytes = size_t(512) << 10;  // of each walking thread
 
 std::string fmt(const char* f, long a = 0, long b = 0, long c = 0, long d = 0) {
   char buf[256];
@@ -60,7 +63,7 @@ struct Walker {
                                                    : std::max<int64_t>(window_size / 2, 1);
       window_hits = 0;
       const int64_t want = std::max<int64_t>(1, std::min<int64_t>(window_size, blocks - b));
-      window.resize(static_cast<size_t>(kWindowBlocks) * kBlockSize);
+      if (window.empty()) window.resize(static_cast<size_t>(kWindowBlocks) * kBlockSize);
       long r = sys::file_read_at(fd, window.data(), static_cast<size_t>(want) * kBlockSize, at);
       window_first = b;
       window_blocks = r > 0 ? r / kBlockSize : 0;
@@ -250,10 +253,46 @@ struct TreeWalks::Shared {
   int fd = -1;
   int64_t blocks = 0;
   uint8_t table[kBlockSize];
+  const std::vector<Tree>* trees = nullptr;
   std::vector<CheckReport> reports;   // per tree
   std::vector<std::vector<uint8_t>> seen;  // per tree
-  std::vector<std::thread> threads;
+  std::vector<std::vector<uint8_t>> windows;  // per tree, made before the threads
   std::function<void(int, const uint8_t*)> visit;
+  struct Job {
+    Shared* s;
+    size_t k;
+  };
+  std::vector<Job> jobs;             // per tree
+  std::vector<pthread_t> threads;    // those running, to be joined
+  std::mutex lock;
+  std::condition_variable changed;
+  int state = 0;  // 1: walk, 2: do not
+
+  // A thread's work: the walk of tree k, once every thread is there.
+  static void* run(void* arg) {
+    const Job& job = *static_cast<const Job*>(arg);
+    Shared& s = *job.s;
+    {
+      std::unique_lock<std::mutex> hold(s.lock);
+      s.changed.wait(hold, [&s] { return s.state != 0; });
+      if (s.state != 1) return nullptr;
+    }
+    Walker w{s.fd, s.blocks, std::move(s.seen[job.k]), &s.reports[job.k], &s.visit};
+    w.direct = true;
+    w.window = std::move(s.windows[job.k]);
+    walk_tree(w, *s.trees, job.k, s.table);
+    s.seen[job.k] = std::move(w.seen);
+    return nullptr;
+  }
+  void begin(int to) {
+    std::lock_guard<std::mutex> hold(lock);
+    state = to;
+    changed.notify_all();
+  }
+  void join() {
+    for (pthread_t t : threads) pthread_join(t, nullptr);
+    threads.clear();
+  }
 };
 
 TreeWalks::TreeWalks(int fd, const std::vector<Tree>& trees, std::function<void(int, const uint8_t*)> visit)
@@ -261,6 +300,7 @@ TreeWalks::TreeWalks(int fd, const std::vector<Tree>& trees, std::function<void(
   Shared& s = *s_;
   s.fd = fd;
   s.visit = std::move(visit);
+  s.trees = &trees;
   CheckReport scratch;
   int64_t size = 0;
   if (trees.empty() || !sized(fd, scratch, &size) || size / kBlockSize <= kAtOnceBlocks || !direct_reads(fd))
@@ -270,26 +310,41 @@ TreeWalks::TreeWalks(int fd, const std::vector<Tree>& trees, std::function<void(
   reader.direct = true;
   if (!root_table(reader, s.table)) return;
   s.reports.resize(trees.size());
-  s.seen.resize(trees.size());
-  for (size_t k = 0; k < trees.size(); ++k)
-    s.threads.emplace_back([&s, &trees, k] {
-      Walker w{s.fd, s.blocks, std::vector<uint8_t>(static_cast<size_t>(s.blocks)), &s.reports[k], &s.visit};
-      w.direct = true;
-      walk_tree(w, trees, k, s.table);
-      s.seen[k] = std::move(w.seen);
-    });
+  for (size_t k = 0; k < trees.size(); ++k) {
+    s.seen.emplace_back(static_cast<size_t>(s.blocks), 0);
+    s.windows.emplace_back(static_cast<size_t>(kWindowBlocks) * kBlockSize);
+    s.jobs.push_back({&s, k});
+  }
+  s.threads.reserve(trees.size());
+  // Small stacks (a walk's descent takes a few KB a level), so that the
+  // threads fit where memory is short. The walks begin once every thread
+  // is there: without a thread for each tree none walks, and the caller
+  // walks one tree after the other.
+  pthread_attr_t attr;
+  bool made = pthread_attr_init(&attr) == 0;
+  if (made) {
+    (void)pthread_attr_setstacksize(&attr, kStackBytes);
+    for (size_t k = 0; made && k < trees.size(); ++k) {
+      pthread_t t;
+      made = pthread_create(&t, &attr, &Shared::run, &s.jobs[k]) == 0;
+      if (made) s.threads.push_back(t);
+    }
+    pthread_attr_destroy(&attr);
+  }
+  s.begin(made ? 1 : 2);
+  if (!made) {
+    s.join();
+    return;
+  }
   started_ = true;
 }
 
-TreeWalks::~TreeWalks() {
-  for (std::thread& t : s_->threads)
-    if (t.joinable()) t.join();
-}
+TreeWalks::~TreeWalks() { s_->join(); }
 
 bool TreeWalks::finish(CheckReport* out) {
   if (!started_) return false;
   Shared& s = *s_;
-  for (std::thread& t : s.threads) t.join();
+  s.join();
   // Blocks of two trees: the walk of one tree after the other reports
   // them, and walks less; the caller walks that way instead.
   std::vector<uint8_t> seen(static_cast<size_t>(s.blocks), 0);

@@ -209,6 +209,7 @@ int descend(const Tree& t, int32_t ab, const uint8_t* x, int depth, Carry* up) {
       if (w != nullptr) {
         Node wa{w, t.m, t.esize};
         place(wa, r, x, 0);
+        still_checked(t, ab);  // one more entry, children still all 0
         return kPlaced;
       }
       Buf abuf;

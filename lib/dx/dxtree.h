@@ -20,8 +20,11 @@ struct Part {
   int16_t size = 0;     // bytes per element
 };
 
-// The index cursor: a copy of one node, its block number (0: none) and a
-// position in it (-1: before the first entry).
+// The index cursor: its block number (0: none), a position in it (-1:
+// before the first entry) and a node buffer that holds, at its place in the
+// node's layout, the entry at that position as it was when the cursor came
+// there (the rest of the buffer is not kept up to date), so that a step can
+// tell whether the block changed under the cursor.
 struct Cursor {
   int32_t* block;
   int16_t* pos;
@@ -51,6 +54,9 @@ int read_raw(const Tree& t, int32_t block, uint8_t* buf);   // no node checks
 // A checked node in place in the cache, valid until the next block access;
 // nullptr with the error recorded.
 const uint8_t* peek_node(const Tree& t, int32_t block);
+// After a change in place that keeps the checked node sound (an entry
+// placed in a leaf with room), the node counts as checked again.
+void still_checked(const Tree& t, int32_t block);
 // The same for a walk that read the file's size (file_blocks) once for
 // all its steps: nothing in between changes the file.
 const uint8_t* peek_node(const Tree& t, int32_t block, int64_t blocks);

@@ -1,7 +1,10 @@
 // run_breaks: change detection for control breaks. The End list sees the
 // incoming value in the previous slot (the new value is written there before
-// the slots are exchanged), the Start list in the current slot.
+// the slots are exchanged), the Start list in the current slot. Most
+// values are compared where they lie; a copy is made only to save them.
 #include "output/breaks.h"
+
+#include <cstring>
 
 #include "interpreter.h"
 #include "runtime.h"
@@ -29,10 +32,55 @@ Value* incoming_copy(const BreakList& list, const BreakItem& item) {
   return value_copy_owned(*slot, static_cast<size_t>(v.esize));
 }
 
+// Longest char field compared in place.
+constexpr int kInPlaceChars = 255;
+
+enum InPlace { kUnchanged, kChanged, kNoSlot, kNeedsCopy };
+
+// Whether the item's incoming value differs from its saved copy, told from
+// the slot itself, as incoming_copy's copy would tell it, where making that
+// copy has no effect of its own: a variable (not an element) whose slot is
+// not reset by copying, a char text of at most kInPlaceChars cut and
+// stripped on the stack. kNeedsCopy for every other item.
+InPlace compare_in_place(const BreakList& list, const BreakItem& item, const Value* saved) {
+  if (item.subscript != nullptr) return kNeedsCopy;
+  const VarSymbol& v = *item.var;
+  const Value* slot = incoming_slot(list, v);
+  if (slot == nullptr) return kNoSlot;
+  if (slot->flags & kValueResetAfterCopy) return kNeedsCopy;
+  Value incoming{};
+  incoming.type = slot->type;
+  char text[kInPlaceChars + 1];
+  if (slot->type == ValueType::String) {
+    incoming.flags = kValueOwned;
+    value_set_text(incoming, value_text(*slot));
+  } else if (slot->type == ValueType::Char) {
+    if (v.esize < 0 || v.esize > kInPlaceChars) return kNeedsCopy;
+    const char* t = value_text(*slot);
+    const size_t width = static_cast<size_t>(v.esize);
+    size_t n = 0;
+    if (t) {
+      while (n < width && t[n] != '\0') ++n;
+      while (n > 0 && t[n - 1] == ' ') --n;
+    }
+    if (n) std::memcpy(text, t, n);
+    text[n] = '\0';
+    incoming.flags = kValueOwned;
+    value_set_text(incoming, text);
+  } else {
+    value_copy_payload(incoming, *slot);
+  }
+  const bool changed = incoming.type == ValueType::None || saved == nullptr || compare_values(saved, &incoming) != 0;
+  return changed ? kChanged : kUnchanged;
+}
+
 bool detect_change(BreakControl& q, const BreakList& list, const VarSymbol* var) {
   for (int i = 0; i < q.count; ++i) {
     const BreakItem& item = q.items[i];
     if (var != nullptr && item.var != var) continue;
+    const InPlace in_place = compare_in_place(list, item, q.saved[i]);
+    if (in_place == kChanged) return true;
+    if (in_place != kNeedsCopy) continue;
     Value* c = incoming_copy(list, item);
     if (c == nullptr) continue;  // nothing to compare: a parameter has no previous slot
     const bool changed =

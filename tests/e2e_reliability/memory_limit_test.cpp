@@ -172,6 +172,27 @@ TEST_F(MemoryLimit, ZdbDumpAndCheckEitherFinishOrRunOutWithOneLine) {
   EXPECT_GT(succeeded_, 0);
 }
 
+// The check of an index file large enough to be walked a thread per
+// tree: where no thread can be had, it walks the trees one after the
+// other, with the same report.
+TEST_F(MemoryLimit, ZdbCheckOfALargeIndexFinishesOrRunsOutWithOneLine) {
+  const std::string zdb = built("tools/zdb/zdb");
+  dir_.write("c.schema", kSchema);
+  dir_.write("c.csv", customers_csv(80000));
+  ASSERT_EQ(reliability::run(dir_, zdb, {"create", "c.schema"}).status, 0);
+  ASSERT_EQ(reliability::run(dir_, zdb, {"load", "customers", "c.csv"}).status, 0);
+  const Result full = reliability::run(dir_, zdb, {"check", "customers"});
+  ASSERT_EQ(full.status, 0) << full.out;
+  const size_t at = full.out.find(" indexes, ");
+  ASSERT_NE(at, std::string::npos) << full.out;
+  ASSERT_GT(std::stol(full.out.substr(at + 10)), 4096) << full.out;
+  for (long mb : kLimitsMb) {
+    Result r = run_limited(dir_, zdb, {"check", "customers"}, mb);
+    expect_whole_or_one_line(r, full, "zdb: not enough memory\n", mb);
+  }
+  EXPECT_GT(succeeded_, 0);
+}
+
 TEST_F(MemoryLimit, ZasmRunsOutWithOneLineAndLeavesNoReport) {
   const std::string zasm = built("tools/zasm/zasm");
   std::string text = "main:\n";

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,11 +41,17 @@ void describe_current() {
   }
 }
 
+std::atomic_flag g_ending = ATOMIC_FLAG_INIT;
+
 [[noreturn]] void on_terminate() {
   // A failed allocation whose exception cannot be made either (no memory
   // left even for that) ends here with no exception, and with the failed
   // malloc's ENOMEM still in errno.
   const int error_number = errno;
+  // One thread says why; another ending the same way meanwhile waits for
+  // its exit.
+  if (g_ending.test_and_set())
+    for (;;) pause();
   if (std::current_exception()) describe_current();
   else say(error_number == ENOMEM ? "not enough memory" : "internal error");
   std::fflush(stdout);

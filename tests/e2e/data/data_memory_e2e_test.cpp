@@ -58,7 +58,9 @@ TEST_F(MemoryLimit, ReportOverABigFileRunsWholeOrEndsWithOneLine) {
   const RunResult full = box.run({"-P0", "r.rpt"});
   ASSERT_EQ(full.status, 0) << full.err;
   int whole = 0, ran_out = 0;
-  for (int mb : {5, 6, 7, 8, 10, 12, 16, 24, 32, 64}) {
+  // From below what the program needs to start (a static zar starts in
+  // less) to more than the run needs.
+  for (int mb : {2, 3, 4, 5, 6, 7, 8, 10, 12, 16, 24, 32, 64}) {
     SCOPED_TRACE(std::to_string(mb) + " MB");
     RunResult r = box.run_shell("ulimit -v " + std::to_string(mb * 1024) + "; exec $ZAR -P0 r.rpt");
     if (could_not_start(r)) continue;
@@ -96,7 +98,7 @@ TEST_F(MemoryLimit, RunningOutWhileFilesCloseStillCleansUp) {
       "done:\n    read @5 other\n    assign @5 total ( const 9 )\n    update @5 other\n    end @6\n";
   box.assemble("r.rpt", report);
   int whole = 0, ran_out = 0;
-  for (int kb = 6 * 1024; kb <= 14 * 1024; kb += 128) {
+  for (int kb = 2 * 1024; kb <= 14 * 1024; kb += 128) {
     SCOPED_TRACE(std::to_string(kb) + " KB");
     RunResult r = box.run_shell("ulimit -v " + std::to_string(kb) + "; exec $ZAR -P0 r.rpt");
     if (could_not_start(r)) continue;

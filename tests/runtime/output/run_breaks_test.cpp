@@ -167,6 +167,46 @@ TEST(RunBreaks, CharTextsDifferingInTrailingBlanksAreEqual) {
   EXPECT_EQ(fx.log, "H ABC     ; ");
 }
 
+// The incoming value is compared where it lies (a char field of up to 255
+// characters cut and stripped on the stack) or through a copy (wider char
+// fields): a run of values of every kind gives the same headings whichever
+// way it is compared, and the headings of the value changes.
+TEST(RunBreaks, ValuesComparedInPlaceAsThroughACopy) {
+  static char full[] = "ABCDEFGHxyz";  // a full-width char field: the record goes on
+  static char ended[] = "ABCDEFGH\0";
+  static char shorter[] = "ABCDEFG ";
+  static char blanks[] = "        ";
+  auto c = [](char* text) {
+    Value v{ValueType::Char, 0, {}};
+    value_set_text(v, text);
+    return v;
+  };
+  const std::vector<Value> values = {c(ended), s("ABCDEFGH"), s("ABCDEFG"), c(shorter), c(blanks), s(""),
+                                     number_value(ValueType::None, 0), n(5), n(5), number_value(ValueType::Real, 5.0),
+                                     number_value(ValueType::Real, -0.0), number_value(ValueType::Money, 0.0),
+                                     number_value(ValueType::Date, 40000), number_value(ValueType::Date, 40001)};
+  std::string logs[2];
+  for (int wide = 0; wide < 2; ++wide) {
+    Fixture fx;
+    Field f("F");
+    f.var.esize = wide ? 300 : 8;
+    fx.fields = {&f};
+    fx.watch(fx.start, "H", {&f});
+    for (const Value& v : values) fx.read({v});
+    logs[wide] = fx.log;
+  }
+  EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_EQ(logs[0], "H ABCDEFGH; H ABCDEFG; H         ; H -; H 5; H 0; H 40000; H 40001; ");
+  // A full-width char field is read no further than its width.
+  Fixture fx;
+  Field f("F");
+  fx.fields = {&f};
+  fx.watch(fx.start, "H", {&f});
+  fx.read({c(full)});
+  fx.read({c(ended)});
+  EXPECT_EQ(fx.log, "H ABCDEFGH; ");
+}
+
 TEST(RunBreaks, AssignmentChecksOnlyTheAssignedVariable) {
   Fixture fx;
   Field x("X"), y("Y");
