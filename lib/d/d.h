@@ -108,8 +108,9 @@ struct FileControlBlock {
   int16_t current_index = -1;       // -1 when none
   uint16_t node_capacity = 0;       // entries per node of the current index
   uint16_t entry_size = 0;          // 4 + key length of the current index
-  int32_t cursor_block = 0;         // block held in node_buffer
-  std::vector<uint8_t> node_buffer; // kIndexBlockSize bytes when indexed
+  int32_t cursor_block = 0;         // block the index cursor stands in
+  std::vector<uint8_t> node_buffer; // kIndexBlockSize bytes when indexed: the
+                                    // cursor's entry, at its place in the node
   int16_t cursor_position = -1;     // entry position in that node, -1 none
   const std::vector<KeyPart>* current_key_parts = nullptr;  // into key_lists
   FileControlBlock* next = nullptr; // next open file

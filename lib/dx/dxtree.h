@@ -20,8 +20,11 @@ struct Part {
   int16_t size = 0;     // bytes per element
 };
 
-// The index cursor: a copy of one node, its block number (0: none) and a
-// position in it (-1: before the first entry).
+// The index cursor: its block number (0: none), a position in it (-1:
+// before the first entry) and a node buffer that holds, at its place in the
+// node's layout, the entry at that position as it was when the cursor came
+// there (the rest of the buffer is not kept up to date), so that a step can
+// tell whether the block changed under the cursor.
 struct Cursor {
   int32_t* block;
   int16_t* pos;

@@ -30,11 +30,11 @@ namespace {
 constexpr int16_t code_of(Code c) { return static_cast<int16_t>(c); }
 
 inline bool is_plain_number(int16_t type) {
-  return type == ValueType::Real || type == ValueType::Integer;
+  return type == ValueType::Real || type == ValueType::Integer || type == ValueType::LongInteger;
 }
 
-// +, -, *, and / and remainder by a non-zero divisor, on two integers or
-// reals, and "and" and "or" on any two numbers, with the result-type rules
+// +, -, *, and / and remainder by a non-zero divisor, on two integers, long
+// integers or reals, and "and" and "or" on any two numbers, with the result-type rules
 // of apply_operator; false for anything else.
 inline bool arithmetic_fast(int16_t code, Value& a, const Value& b) {
   if (code == kOpAnd || code == kOpOr) {

@@ -46,6 +46,14 @@ void negate(Value& v) {
 
 void add_or_subtract(int op, Value& left, Value& right) {
   int16_t type;
+  if (left.type == ValueType::Money && right.type == ValueType::Money) {
+    // Two amounts (a total growing by a field): made money, each stays as
+    // it is.
+    right.flags &= static_cast<uint16_t>(~kValueOwned);
+    const double a = value_number(left), b = value_number(right);
+    value_assign_number(left, ValueType::Money, op == kOpAdd ? a + b : a - b);
+    return;
+  }
   if (left.type == ValueType::Money || right.type == ValueType::Money) {
     make_money(left);
     make_money(right);

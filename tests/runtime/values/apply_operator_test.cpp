@@ -43,6 +43,9 @@ constexpr OperatorCase kCases[] = {
     {kOpDivide, M(10), I(0), M(0)},
     // money, scale 2
     {kOpAdd, M(12.34), I(1), M(13.34)},
+    {kOpAdd, M(12.34), M(-0.5), M(11.84)},
+    {kOpSubtract, M(1), M(2.25), M(-1.25)},
+    {kOpSubtract, M(0), M(0), M(0)},
     {kOpAdd, I(1), M(12.34), M(13.34)},
     {kOpAdd, M(12.34), B(1), M(13.34)},
     {kOpSubtract, M(12.34), R(0.34), M(12)},
