@@ -19,11 +19,15 @@
 // written as unused, then written again active: cut short anywhere, every
 // new record is either unused or whole and active, and the file ends in a
 // whole record.
+//
+// dappendn shares this writing (dinsertn_batch with entries false) and
+// makes no index entries for the records it writes at the end.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "d/d.h"
+#include "d/dbatch.h"
 #include "d/drec.h"
 #include "dx/dx.h"
 #include "dx/dxcache.h"
@@ -53,7 +57,7 @@ bool appends(FileControlBlock* f) {
 
 }  // namespace
 
-int32_t dinsertn(const uint8_t* buffers, size_t stride, int32_t count, FileControlBlock* file) {
+int32_t dinsertn_batch(const uint8_t* buffers, size_t stride, int32_t count, FileControlBlock* file, bool entries) {
   if (count <= 0) return 0;
   if (dcheck(file, kNeedWrite) == 0) return 0;
   if ((file->access_method != kSequential && file->access_method != kIndexed) || file->log_flag != 0)
@@ -100,7 +104,7 @@ int32_t dinsertn(const uint8_t* buffers, size_t stride, int32_t count, FileContr
     if (old_size >= 0) (void)sys::file_truncate(file->data_handle, old_size);
     return done + each(from, stride, k, file);
   }
-  for (int32_t i = 0; i < k; ++i) {
+  for (int32_t i = 0; entries && i < k; ++i) {
     std::memcpy(rb, image.data() + static_cast<size_t>(i) * len, len);
     file->current_record = n0 + 1 + i;
     if (dixadd(file) == 0) {
@@ -113,7 +117,12 @@ int32_t dinsertn(const uint8_t* buffers, size_t stride, int32_t count, FileContr
       return done + i;
     }
   }
+  if (!entries) std::memcpy(rb, image.data() + static_cast<size_t>(k - 1) * len, len);
   file->current_record = n0 + k;
   file->current_flag = 1;
   return count;
+}
+
+int32_t dinsertn(const uint8_t* buffers, size_t stride, int32_t count, FileControlBlock* file) {
+  return dinsertn_batch(buffers, stride, count, file, true);
 }

@@ -60,6 +60,9 @@ int32_t dinsert(const uint8_t* buffer, FileControlBlock* file);
 // dinsert would one by one; returns how many were added (fewer: the error
 // of the one that failed is recorded).
 int32_t dinsertn(const uint8_t* buffers, size_t stride, int32_t count, FileControlBlock* file);
+// As dinsertn, without index entries for the records written at the end
+// (the index is to be built from the data file afterwards).
+int32_t dappendn(const uint8_t* buffers, size_t stride, int32_t count, FileControlBlock* file);
 int32_t dupdate(const uint8_t* buffer, FileControlBlock* file);
 int32_t ddelete(FileControlBlock* file);
 

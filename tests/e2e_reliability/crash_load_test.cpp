@@ -83,11 +83,15 @@ uintmax_t size_of(const std::string& path) {
   return ec ? 0 : n;
 }
 
-TEST(CrashLoad, KilledLoadsLoseNothingAndLeaveOnlyWhatReindexRepairs) {
+// Kills loads of kRecords rows at moments chosen at random: into a file
+// that holds kBase records already (a load that keeps the index up record
+// by record), or, with into_empty, into a fresh empty file (a load whose
+// index is built after its records).
+void kill_loads(bool into_empty) {
   ScratchDir dir;
   dir.write("s.schema", kSchema);
   dir.write("base.csv", rows(-1, kBase));
-  const std::set<std::string> base = lines_of(rows(-1, kBase));
+  const std::set<std::string> base = into_empty ? std::set<std::string>{} : lines_of(rows(-1, kBase));
 
   // How much a whole load adds to the data file, and how long it takes, on
   // a file of its own.
@@ -106,7 +110,7 @@ TEST(CrashLoad, KilledLoadsLoseNothingAndLeaveOnlyWhatReindexRepairs) {
   int killed = 0, repaired = 0;
   for (int round = 0; round < kKills; ++round) {
     ASSERT_EQ(reliability::run(dir, zdb(), {"create", "--replace", "s.schema", "db"}).status, 0);
-    ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "base.csv"}).status, 0);
+    if (!into_empty) ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "base.csv"}).status, 0);
 
     // A moment of the load's progress, from before its first record to a
     // little past its end: the load is killed once the data file has grown
@@ -153,5 +157,9 @@ TEST(CrashLoad, KilledLoadsLoseNothingAndLeaveOnlyWhatReindexRepairs) {
   std::printf("killed %d of %d loads; %d needed a reindex; a whole load of %d records takes %ld ms\n", killed,
               kKills, repaired, kRecords, whole_us / 1000);
 }
+
+TEST(CrashLoad, KilledLoadsLoseNothingAndLeaveOnlyWhatReindexRepairs) { kill_loads(false); }
+
+TEST(CrashLoad, KilledLoadsIntoAnEmptyFileLeaveOnlyWhatReindexRepairs) { kill_loads(true); }
 
 }  // namespace

@@ -117,16 +117,20 @@ class WriteBack : public ::testing::Test {
 };
 
 TEST_F(WriteBack, LoadWhoseIndexCannotBeWrittenFails) {
+  const long created_index = size("stock.i");
   Result r = zdb_limited(dir_, {"load", "stock", "in.csv"}, kLimit);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
+  // Into the empty file the index is built after the records, beside the
+  // old one: its build fails, and the old index is left as it was.
   EXPECT_EQ(r.err,
-            "zdb: stock: i/o error on `index file' [File too large] (the records were inserted; "
+            "zdb: stock: i/o error on `stock.i' [File too large] (the records were inserted; "
             "`zdb check' tells whether the indexes need `zdb reindex')\n");
   // The limit fell between the two files' sizes, as the test means it to.
   EXPECT_LT(size("stock"), static_cast<long>(kLimit));
-  EXPECT_EQ(size("stock.i"), static_cast<long>(kLimit));
+  EXPECT_EQ(size("stock.i"), created_index);
+  EXPECT_EQ(size("stock.rebuild.i"), -1);
   // Unhindered, the same load succeeds: the limit alone made it fail.
   ScratchDir other;
   other.write("stock.schema", kSchema);

@@ -17,6 +17,13 @@
 // data) is not written to. With --unique a row whose primary key is
 // already in the file, or on an earlier row, refuses the load before
 // anything is inserted.
+//
+// Into an indexed file that holds no records yet (and is not logged), the
+// batches are written without index entries (dappendn) and the index is
+// built afterwards from the records, bottom-up, beside the old one and
+// renamed over it: the same records and finds, in a fraction of the time.
+// A kill before the rename leaves records the index does not name, which
+// `zdb reindex' mends; nothing that was written is lost.
 #include <fcntl.h>
 
 #include <algorithm>
@@ -34,6 +41,7 @@
 #include "d/drec.h"
 #include "err/derror.h"
 #include "file_state.h"
+#include "index_beside.h"
 #include "json.h"
 #include "progress_input.h"
 #include "record_json.h"
@@ -386,6 +394,10 @@ int load_command(int argc, char** argv) {
   // The rows go in batches: the library writes a batch's records with one
   // write, then makes their index entries.
   const size_t total = records.size(), size = records.row_size();
+  // An empty indexed file gets its index built once, after the records.
+  const bool bulk = total > 0 && f->access_method == kIndexed && f->log_flag == 0 && dhasindex(f) && dnrec(f) == 0;
+  std::string built_error;
+  auto build_index = [&] { return rebuild_index_and_close(file.release(), built_error); };
   const size_t per_batch = std::max<size_t>(1, kBatchBytes / std::max<size_t>({size, f->record_length, 1}));
   std::vector<uint8_t> batch(per_batch * size);
   std::vector<long> lines(per_batch);
@@ -394,30 +406,38 @@ int load_command(int argc, char** argv) {
     inserting.update(i);
     if (stop_requested()) {
       // Between two batches: the file is closed whole, with its indexes.
-      bool closed = dclose(file.release()) == 1;
+      bool closed = bulk ? build_index() : dclose(file.release()) == 1;
       complain(name + ": " + stopped_by() + " after " + std::to_string(i) + " of " + std::to_string(total) +
-               " records loaded" + (closed ? "; the file is closed and sound" : std::string("; ") + derrmsg()));
+               " records loaded" +
+               (closed ? "; the file is closed and sound" : std::string("; ") + (bulk ? built_error : derrmsg())));
       return 1;
     }
     size_t k = 0;
     const size_t want = std::min(per_batch, total - i);
     while (k < want && records.next(&lines[k], batch.data() + k * size, size)) ++k;
-    const int32_t added = k == 0 ? 0 : dinsertn(batch.data(), size, static_cast<int32_t>(k), f);
+    const int32_t added = k == 0 ? 0
+                          : bulk ? dappendn(batch.data(), size, static_cast<int32_t>(k), f)
+                                 : dinsertn(batch.data(), size, static_cast<int32_t>(k), f);
     if (added < static_cast<int32_t>(k)) {
-      complain(name + ": record of line " + std::to_string(lines[static_cast<size_t>(added)]) + ": " + derrmsg() +
+      const std::string why = derrmsg();
+      if (bulk && !build_index())
+        complain(name + ": " + built_error + " (the records were written; `zdb reindex' makes their index)");
+      complain(name + ": record of line " + std::to_string(lines[static_cast<size_t>(added)]) + ": " + why +
                " (" + std::to_string(i + static_cast<size_t>(added)) + " records loaded before it)");
       return 1;
     }
     i += k;
     if (k < want) {
+      if (bulk && !build_index())
+        complain(name + ": " + built_error + " (the records were written; `zdb reindex' makes their index)");
       complain(name + ": " + records.failed() + " (" + std::to_string(i) + " records loaded before it)");
       return 1;
     }
   }
   // The close writes out what the library still holds: its failure is the
   // load's failure.
-  if (dclose(file.release()) != 1) {
-    complain(name + ": " + derrmsg() + " (the records were inserted; `zdb check' tells whether the indexes need `zdb reindex')");
+  if (bulk ? !build_index() : dclose(file.release()) != 1) {
+    complain(name + ": " + (bulk ? built_error : derrmsg()) + " (the records were inserted; `zdb check' tells whether the indexes need `zdb reindex')");
     return 1;
   }
   return 0;

@@ -24,7 +24,8 @@ class Stat : public ::testing::Test {
     args.insert(args.begin(), toolstest::zdb());
     return toolstest::run(dir_.dir(), args);
   }
-  // Makes file name from the schema and loads n records "k1,1".."kn,n"
+  // Makes file name from the schema and loads n records "k1,1".."kn,n" (into
+  // the empty file: its index is built after the records, bottom-up)
   // into its fields code and qty.
   void make(const std::string& name, const std::string& schema, int n) {
     dir_.write(name + ".schema", schema);
@@ -94,11 +95,11 @@ TEST_F(Stat, EveryAccessMethod) {
        "records     297 active, 3 deleted\n"
        "data file   2709 bytes\n"
        "dictionary  128 bytes\n"
-       "index file  12800 bytes, 25 blocks of 512 (0 free)\n"
+       "index file  11776 bytes, 23 blocks of 512 (0 free)\n"
        "\n"
        "index  key       depth  blocks  entries   fill\n"
        "    0  code          2      10      297  82.5%\n"
-       "    1  qty code      2      13      297  76.2%\n"},
+       "    1  qty code      2      11      297  90.0%\n"},
       {"hash", "access hashed\nrecords 97\nprobe quadratic\nfield code char 6\nfield qty integer\nkey code\n", 10, {4, 5},
        "file        hash\n"
        "access      hashed\n"
@@ -126,10 +127,10 @@ TEST_F(Stat, Json) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "{\"file\":\"ind\",\"access\":\"indexed\",\"record_length\":9,\"data_offset\":1,\"active\":297,"
-            "\"deleted\":3,\"data_bytes\":2700,\"dictionary_bytes\":128,\"index_bytes\":12800,\"index_blocks\":25,"
+            "\"deleted\":3,\"data_bytes\":2700,\"dictionary_bytes\":128,\"index_bytes\":11776,\"index_blocks\":23,"
             "\"free_blocks\":0,\"indexes\":[{\"index\":0,\"key\":[\"code\"],\"depth\":2,\"blocks\":10,"
             "\"entries\":297,\"capacity\":36,\"fill\":82.5},{\"index\":1,\"key\":[\"qty\",\"code\"],\"depth\":2,"
-            "\"blocks\":13,\"entries\":297,\"capacity\":30,\"fill\":76.2}]}\n");
+            "\"blocks\":11,\"entries\":297,\"capacity\":30,\"fill\":90.0}]}\n");
   make("empty", "access indexed\nfield code char 6\nkey code\n", 0);
   r = zdb({"stat", "--format=json", "empty"});
   EXPECT_EQ(r.status, 0) << r.err;
