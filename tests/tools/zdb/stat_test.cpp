@@ -24,9 +24,9 @@ class Stat : public ::testing::Test {
     args.insert(args.begin(), toolstest::zdb());
     return toolstest::run(dir_.dir(), args);
   }
-  // Makes file name from the schema and loads n records "k1,1".."kn,n" (into
-  // the empty file: its index is built after the records, bottom-up)
-  // into its fields code and qty.
+  // Makes file name from the schema and loads n records "k1,1".."kn,n"
+  // into its fields code and qty (into the empty file: its index is built
+  // after the records, bottom-up).
   void make(const std::string& name, const std::string& schema, int n) {
     dir_.write(name + ".schema", schema);
     Ran c = zdb({"create", name + ".schema", name});
