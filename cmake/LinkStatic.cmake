@@ -1,5 +1,5 @@
-# zar_link_static(target): links a program that runs once per report (zar,
-# and zsort, which a sorted report starts) statically where the system has
+# zar_link_static(target): links a program that runs once per report or
+# per command (zar, zsort, which a sorted report starts, and zdb) statically where the system has
 # the static libraries, so that it starts without the dynamic loader's
 # relocations: a few milliseconds of every run, which count for small
 # files. Builds with sanitizers or the fuzzer keep the usual dynamic link.

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <queue>
 #include <thread>
 #include <vector>
 
@@ -106,11 +105,26 @@ struct EntrySorter::Impl {
   bool merging = false;
   size_t mem_next = 0;
   int pending = -1;  // run whose front item was handed out last
-  struct Later {
-    Impl* s;
-    bool operator()(int a, int b) const { return key_order(s->front(a), s->front(b), static_cast<size_t>(s->ks)) > 0; }
-  };
-  std::priority_queue<int, std::vector<int>, Later> heap{Later{this}};
+  // The runs that have items left, as a binary heap on their front items:
+  // heap[0] has the smallest.
+  std::vector<int> heap;
+
+  bool before(int a, int b) const { return key_order(front(a), front(b), static_cast<size_t>(ks)) < 0; }
+
+  // Moves heap[i] down to its place. After the smallest run has moved on,
+  // this costs two comparisons while it still holds the smallest item, as
+  // it does for runs that follow one another.
+  void sift_down(size_t i) {
+    const size_t n = heap.size();
+    for (;;) {
+      size_t least = i, l = 2 * i + 1, r = l + 1;
+      if (l < n && before(heap[l], heap[least])) least = l;
+      if (r < n && before(heap[r], heap[least])) least = r;
+      if (least == i) return;
+      std::swap(heap[i], heap[least]);
+      i = least;
+    }
+  }
 
   ~Impl() {
     if (fd >= 0) sys::file_close(fd);
@@ -278,9 +292,10 @@ bool EntrySorter::finish() {
   s.merging = true;
   for (size_t r = 0; r < s.runs.size(); ++r) {
     s.runs[r].buf.resize(per);
-    if (s.refill(s.runs[r])) s.heap.push(static_cast<int>(r));
+    if (s.refill(s.runs[r])) s.heap.push_back(static_cast<int>(r));
     else if (s.err != 0) return false;
   }
+  for (size_t i = s.heap.size() / 2; i-- > 0;) s.sift_down(i);
   return true;
 }
 
@@ -292,14 +307,18 @@ const uint8_t* EntrySorter::next() {
     return s.item(s.slots[s.mem_next++].item) + s.ks;
   }
   if (s.pending >= 0) {
+    // The run handed out its front item last time: it moves on, or leaves.
     int r = s.pending;
     s.pending = -1;
-    s.heap.pop();
-    if (s.advance(s.runs[r])) s.heap.push(r);
-    else if (s.err != 0) return nullptr;
+    if (!s.advance(s.runs[static_cast<size_t>(r)])) {
+      if (s.err != 0) return nullptr;
+      s.heap[0] = s.heap.back();
+      s.heap.pop_back();
+    }
+    if (!s.heap.empty()) s.sift_down(0);
   }
   if (s.heap.empty()) return nullptr;
-  s.pending = s.heap.top();
+  s.pending = s.heap[0];
   return s.front(s.pending) + s.ks;
 }
 

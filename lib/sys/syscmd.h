@@ -1,5 +1,6 @@
-// syscmd: running a command line through the command interpreter, and
-// quoting file names for the command lines that are run that way.
+// syscmd: running a command line through the command interpreter, or a
+// program by itself, and quoting file names for the command lines that
+// are run that way.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,16 @@ namespace sys {
 // Output this process has buffered is not flushed first: the caller does
 // that when the child writes to the same place.
 int system(const char* line);
+
+// Starts the program words[0] (looked for on the PATH when it has no
+// "/"), with the null-terminated words as its arguments, in this process's
+// environment, and waits for it to end. Returns its exit status (128 plus
+// the signal number when a signal ended it, and not 0 when it could not
+// be waited for), or -1 when it could not be started at all (not found,
+// not executable, not a program the system runs by itself), so that the
+// caller can fall back to the command interpreter. Buffered output is not
+// flushed first.
+int run_program(const char* const* words);
 
 // Writes text into out (size bytes, always terminated when size > 0) in a
 // form that the shell reads back as exactly one word with exactly that text:

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "sys/child_signal.h"
 #include "sys/syscmd.h"
 #include "sys/syswrite.h"
 
@@ -19,30 +20,6 @@ namespace {
 
 constexpr char kNoInterpreter[] = "\r\nCannot find COMMAND.COM\r\n";
 constexpr char kDefaultInterpreter[] = "/bin/sh";
-
-// While the child runs, SIGCHLD must not be ignored: an ignored SIGCHLD
-// makes the system reap the child itself, and its status would be lost.
-class ChildSignalDefault {
- public:
-  ChildSignalDefault() {
-    struct sigaction now {};
-    if (sigaction(SIGCHLD, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) {
-      struct sigaction dfl {};
-      dfl.sa_handler = SIG_DFL;
-      sigemptyset(&dfl.sa_mask);
-      changed_ = sigaction(SIGCHLD, &dfl, &saved_) == 0;
-    }
-  }
-  ~ChildSignalDefault() {
-    if (changed_) sigaction(SIGCHLD, &saved_, nullptr);
-  }
-  ChildSignalDefault(const ChildSignalDefault&) = delete;
-  ChildSignalDefault& operator=(const ChildSignalDefault&) = delete;
-
- private:
-  struct sigaction saved_ {};
-  bool changed_ = false;
-};
 
 // Starts interpreter -c line; the child's process id, or -1.
 pid_t start(const char* interpreter, const char* line) {

@@ -14,18 +14,31 @@ std::string shell_word(const std::string& text) {
   return quoted;
 }
 
-std::string sort_command_line(bool library_sort, const std::vector<SortKeyOption>& keys,
-                              const std::string& work_file) {
-  std::string line = library_sort ? "zsort" : "sort '-t^'";
+std::vector<std::string> sort_command_words(bool library_sort, const std::vector<SortKeyOption>& keys,
+                                            const std::string& work_file) {
+  std::vector<std::string> words{library_sort ? "zsort" : "sort"};
+  if (!library_sort) words.push_back("-t^");
   for (size_t i = 0; i < keys.size(); ++i) {
-    line += library_sort ? " -" : " +";
-    line += std::to_string(i);
-    if (keys[i].numeric) line.push_back('n');
-    if (keys[i].descending) line.push_back('r');
-    if (!library_sort) line += " -" + std::to_string(i + 1);
+    std::string key = (library_sort ? "-" : "+") + std::to_string(i);
+    if (keys[i].numeric) key.push_back('n');
+    if (keys[i].descending) key.push_back('r');
+    words.push_back(key);
+    if (!library_sort) words.push_back("-" + std::to_string(i + 1));
   }
   // A name that starts with "-" would read as an option.
-  const std::string name = shell_word(!work_file.empty() && work_file[0] == '-' ? "./" + work_file : work_file);
-  line += " -o " + name + " " + name;
+  const std::string name = !work_file.empty() && work_file[0] == '-' ? "./" + work_file : work_file;
+  words.push_back("-o");
+  words.push_back(name);
+  words.push_back(name);
+  return words;
+}
+
+std::string sort_command_line(bool library_sort, const std::vector<SortKeyOption>& keys,
+                              const std::string& work_file) {
+  std::string line;
+  for (const std::string& word : sort_command_words(library_sort, keys, work_file)) {
+    if (!line.empty()) line.push_back(' ');
+    line += shell_word(word);
+  }
   return line;
 }

@@ -17,6 +17,11 @@ struct SortKeyOption {
   bool descending;
 };
 
+// The command's words, as the program run receives them.
+std::vector<std::string> sort_command_words(bool library_sort, const std::vector<SortKeyOption>& keys,
+                                            const std::string& work_file);
+
+// The words as one command line for the shell.
 std::string sort_command_line(bool library_sort, const std::vector<SortKeyOption>& keys,
                               const std::string& work_file);
 

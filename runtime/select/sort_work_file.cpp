@@ -1,7 +1,6 @@
 // sort_work_file: running the sort command over SELECT's work file. The
-// command runs through the command interpreter with the directory of this
-// program first on its PATH, so the sort utility installed beside zar is
-// the one found.
+// command runs with the directory of this program first on its PATH, so
+// the sort utility installed beside zar is the one found.
 #include <unistd.h>
 
 #include <climits>
@@ -58,13 +57,26 @@ void sort_work_file(Runtime& rt, int file) {
   std::vector<SortKeyOption> options;
   for (int i = 0; i < keys.count; ++i)
     options.push_back(SortKeyOption{sort_key_is_numeric(rt, keys.key[i]), keys.key[i].order == kSortDescending});
-  const std::string line = sort_command_line(rt.settings.sort_choice != 0, options, f.temp_name);
+  const bool library_sort = rt.settings.sort_choice != 0;
+  const std::string line = sort_command_line(library_sort, options, f.temp_name);
   if (rt.settings.verbose) {
     std::fputs(line.c_str(), stderr);
   }
   std::fflush(stderr);
   put_own_directory_first_on_path();
-  const int status = sys::system(line.c_str());
+  // The sort program is started by itself, sparing the interpreter's
+  // start-up; only one that cannot be started that way (or a command
+  // interpreter of the user's choice) goes through the interpreter, which
+  // says why it cannot run it.
+  int status = -1;
+  if (std::getenv("COMSPEC") == nullptr) {
+    const std::vector<std::string> words = sort_command_words(library_sort, options, f.temp_name);
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    status = sys::run_program(argv.data());
+  }
+  if (status < 0) status = sys::system(line.c_str());
   stop_if_interrupted();  // an interrupt ends the run, not the sort alone
   if (status != 0) sort_failed(rt, file);
 }

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "conv/conv.h"
@@ -15,10 +16,14 @@
 namespace {
 
 // Key texts never carry the separators of the line.
-char plain_char(char c) { return (c == '\n' || c == '\r' || c == '^') ? ' ' : c; }
+char plain_char(char c) { return (c == '\n') | (c == '\r') | (c == '^') ? ' ' : c; }
 
 void append_text(const char* text, size_t n, std::string& out) {
-  for (size_t i = 0; i < n; ++i) out.push_back(plain_char(text[i]));
+  if (n == 0) return;
+  const size_t at = out.size();
+  out.append(text, n);
+  char* p = out.data() + at;
+  for (size_t i = 0; i < n; ++i) p[i] = plain_char(p[i]);
 }
 
 void pad_to(size_t written, int width, std::string& out) {
@@ -27,19 +32,34 @@ void pad_to(size_t written, int width, std::string& out) {
 
 }  // namespace
 
-void append_plain_number(double x, std::string& out) {
+namespace {
+
+// The plain form of x (see append_plain_number) into buf; its length.
+size_t plain_number(double x, char (&buf)[400]) {
   if (!std::isfinite(x)) {
-    out.push_back('0');
-    return;
+    buf[0] = '0';
+    return 1;
   }
   if (x == 0.0) x = 0.0;  // no "-0"
-  char buf[400];         // the largest double has 309 digits
+  // A whole number below 2^53 is its own shortest form: every whole number
+  // there is a double of its own. Money amounts are whole numbers of their
+  // smallest unit, so this is the usual case, and much the cheaper.
+  if (std::fabs(x) < 9007199254740992.0 && x == std::trunc(x))
+    return static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(x)).ptr - buf);
+  // The largest double has 309 digits.
   auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
   if (r.ec != std::errc()) {
-    out.push_back('0');
-    return;
+    buf[0] = '0';
+    return 1;
   }
-  out.append(buf, r.ptr);
+  return static_cast<size_t>(r.ptr - buf);
+}
+
+}  // namespace
+
+void append_plain_number(double x, std::string& out) {
+  char buf[400];
+  out.append(buf, plain_number(x, buf));
 }
 
 void append_plain_money(double scaled, int scale, std::string& out) {
@@ -47,20 +67,31 @@ void append_plain_money(double scaled, int scale, std::string& out) {
     append_plain_number(scaled, out);
     return;
   }
-  std::string digits;
-  append_plain_number(scaled, digits);
-  const bool negative = !digits.empty() && digits[0] == '-';
-  if (negative) digits.erase(0, 1);
-  size_t point = digits.find('.');
-  std::string whole = point == std::string::npos ? digits : digits.substr(0, point);
-  std::string frac = point == std::string::npos ? std::string() : digits.substr(point + 1);
-  if (whole.size() <= static_cast<size_t>(scale)) whole.insert(0, static_cast<size_t>(scale) + 1 - whole.size(), '0');
-  frac.insert(0, whole.substr(whole.size() - static_cast<size_t>(scale)));
-  whole.erase(whole.size() - static_cast<size_t>(scale));
-  if (negative) out.push_back('-');
-  out += whole;
-  out.push_back('.');
-  out += frac;
+  char buf[400];
+  const size_t n = plain_number(scaled, buf);
+  const char* digits = buf;
+  const char* end = buf + n;
+  if (*digits == '-') {
+    out.push_back('-');
+    ++digits;
+  }
+  const char* point = static_cast<const char*>(std::memchr(digits, '.', static_cast<size_t>(end - digits)));
+  const char* whole_end = point != nullptr ? point : end;
+  const char* frac = point != nullptr ? point + 1 : end;
+  const size_t whole = static_cast<size_t>(whole_end - digits);
+  const size_t s = static_cast<size_t>(scale);
+  // The point moves s digits left, with zeros before the digits when there
+  // are not more than s of them.
+  if (whole <= s) {
+    out.append("0.", 2);
+    out.append(s - whole, '0');
+    out.append(digits, whole);
+  } else {
+    out.append(digits, whole - s);
+    out.push_back('.');
+    out.append(whole_end - s, s);
+  }
+  out.append(frac, static_cast<size_t>(end - frac));
 }
 
 bool append_key_text(const Value& v, int width, bool bounded, std::string& out) {

@@ -20,6 +20,7 @@
 #include "runtime.h"
 #include "select/select_file.h"
 #include "select/sort_keys.h"
+#include "select/work_block.h"
 #include "select/work_line.h"
 #include "values/scratch_text.h"
 
@@ -48,16 +49,17 @@ void write_work_file(Runtime& rt, int file) {
   f.selection_output = create_work_file(f.temp_name);
   if (f.selection_output == nullptr) work_file_failed(rt, "\nCan't open work file for SELECT\n");
 
-  std::string line;
+  std::string block;
+  block.reserve(kWorkBlockBytes + 4096);
   bool written = true;
   while (read_next(rt, file) == 0) {
     load_other_values(rt, file);
-    line.clear();
-    append_work_line(rt.image, file, keys, f.record_number, line);
+    append_work_line(rt.image, file, keys, f.record_number, block);
     scratch_reset();
-    if (std::fwrite(line.data(), 1, line.size(), f.selection_output) != line.size()) written = false;
+    if (!flush_work_block(f.selection_output, block)) written = false;
     ++f.selected_count;
   }
+  if (!flush_work_block(f.selection_output, block, 0)) written = false;
   if (std::fclose(f.selection_output) != 0) written = false;
   f.selection_output = nullptr;
   // A work file that lost lines would report fewer records than matched.

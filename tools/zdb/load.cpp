@@ -7,11 +7,12 @@
 // twice, or two names that share bytes of the record (a sub-field and its
 // field), are refused. Each JSON line is one object that gives every field
 // dump writes, each once, and no other. Every line is read and converted
-// first (into an unnamed spool file beside the data file, so the memory
-// held does not grow with the input), so a bad value refuses the whole load
-// and changes nothing; an
-// insert that then fails stops the load after the records already
-// inserted, and says how many. A file that is damaged (a partial last
+// first (into a spool that spills into an unnamed file beside the data
+// file, so the memory held does not grow with the input), so a bad value
+// refuses the whole load and changes nothing. The rows then go in, in
+// batches (dinsertn: a batch's records are written, then their index
+// entries made); an insert that fails stops the load after the records
+// already inserted, and says how many. A file that is damaged (a partial last
 // record, a missing index file, an index that does not agree with the
 // data) is not written to. With --unique a row whose primary key is
 // already in the file, or on an earlier row, refuses the load before

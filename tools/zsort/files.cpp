@@ -82,7 +82,7 @@ std::string with_reason(const std::string& text, int error_number) {
   return text + ": " + std::strerror(error_number);
 }
 
-Writer::Writer(int fd, std::string name) : fd_(fd), name_(std::move(name)), buffer_(kWriteBuffer) {}
+Writer::Writer(int fd, std::string name) : fd_(fd), name_(std::move(name)), buffer_(new char[kWriteBuffer]) {}
 
 bool Writer::write_out(const char* bytes, size_t count, std::string* why) {
   while (count > 0) {
@@ -98,11 +98,11 @@ bool Writer::write_out(const char* bytes, size_t count, std::string* why) {
 }
 
 bool Writer::put(const char* bytes, size_t count, std::string* why) {
-  if (used_ + count > buffer_.size()) {
+  if (used_ + count > kWriteBuffer) {
     if (!flush(why)) return false;
-    if (count >= buffer_.size()) return write_out(bytes, count, why);
+    if (count >= kWriteBuffer) return write_out(bytes, count, why);
   }
-  std::memcpy(buffer_.data() + used_, bytes, count);
+  std::memcpy(buffer_.get() + used_, bytes, count);
   used_ += count;
   return true;
 }
@@ -110,7 +110,7 @@ bool Writer::put(const char* bytes, size_t count, std::string* why) {
 bool Writer::flush(std::string* why) {
   size_t n = used_;
   used_ = 0;
-  return write_out(buffer_.data(), n, why);
+  return write_out(buffer_.get(), n, why);
 }
 
 ssize_t read_at(int fd, char* into, size_t count, uint64_t offset) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ class Writer {
   bool write_out(const char* bytes, size_t count, std::string* why);
   int fd_;
   std::string name_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // kWriteBuffer bytes, not cleared: only the pages used are touched
   size_t used_ = 0;
   uint64_t written_ = 0;
 };

@@ -15,6 +15,9 @@
 //            byte). After 40 every byte is inverted, so larger magnitudes
 //            come first.
 //   descending: the key's whole word inverted.
+#include <algorithm>
+#include <cstring>
+
 #include "sort_key.h"
 
 namespace zsort {
@@ -36,7 +39,18 @@ struct Sink {
 };
 
 void code_text(Sink& sink, const FieldSpan& s, uint8_t flip) {
-  for (const char* p = s.begin; p < s.end && !sink.full(); ++p) {
+  const char* p = s.begin;
+  if (sink.skip == 0) {
+    // Up to the first byte 0, each byte is its own code: as many at once as
+    // the prefix has room for.
+    size_t n = std::min(kPrefixBytes - sink.count, size_t(s.end - p));
+    if (const void* zero = std::memchr(p, 0, n)) n = size_t(static_cast<const char*>(zero) - p);
+    uint8_t* to = sink.bytes + sink.count;
+    for (size_t i = 0; i < n; ++i) to[i] = uint8_t(p[i]) ^ flip;
+    sink.count += n;
+    p += n;
+  }
+  for (; p < s.end && !sink.full(); ++p) {
     uint8_t c = uint8_t(*p);
     sink.put(c ^ flip);
     if (c == 0) sink.put(1 ^ flip);

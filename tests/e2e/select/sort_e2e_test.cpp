@@ -289,3 +289,33 @@ TEST(SortKeyTexts, AKeyWithoutAValueKeepsTheLaterKeysInTheirFields) {
 
 }  // namespace
 }  // namespace select_e2e
+
+namespace select_e2e {
+namespace {
+
+TEST_F(SortE2E, SortCommandTheSystemCannotStartByItselfRunsThroughTheShell) {
+  box.assemble("r.rpt", select_report("", "", "var name desc"));
+  // A stand-in without a "#!" line: only the command interpreter runs it.
+  RunResult r = box.run_shell(
+      "mkdir bin && cp \"$ZAR\" bin/zar && "
+      "printf 'echo \"$@\" > args\\nexec sort -t^ -k1,1r -o \"$3\" \"$4\"\\n' > bin/zsort && "
+      "chmod +x bin/zsort && bin/zar -t1 -l12 -b12 r.rpt");
+  EXPECT_EQ(r.out, page(std::string(kSmythe) + kSmith + kJones + kBrown + kAdams));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(box.read_text("args").substr(0, 7), "-0r -o ");
+}
+
+TEST_F(SortE2E, SortCommandKilledBySignalEndsTheReport) {
+  box.assemble("r.rpt", select_report("", "", "var name desc"));
+  RunResult r = box.run_shell(
+      "mkdir bin && cp \"$ZAR\" bin/zar && printf '#!/bin/sh\\nkill -KILL $$\\n' > bin/zsort && "
+      "chmod +x bin/zsort && bin/zar -t1 -l12 -b12 r.rpt");
+  EXPECT_EQ(r.out, page("Sort on file `cust' failed, report terminated.\n"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(data_e2e::temp_files(box).empty());
+}
+
+}  // namespace
+}  // namespace select_e2e

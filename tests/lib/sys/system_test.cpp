@@ -161,3 +161,45 @@ TEST_F(SystemTest, AnIgnoredChildSignalDoesNotLoseTheStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SystemTest, AProgramRunByItselfGivesItsStatusAndGetsItsWordsWhole) {
+  const std::string script = recording_interpreter();
+  const char* words[] = {script.c_str(), "a b", "'$HOME'", "", nullptr};
+  EXPECT_EQ(sys::run_program(words), 7);
+  EXPECT_EQ(read_all(file("args")), script + "\na b\n'$HOME'\n\n");
+  const char* sh_exit[] = {"sh", "-c", "exit 3", nullptr};  // found on the PATH
+  EXPECT_EQ(sys::run_program(sh_exit), 3);
+  const char* sh_kill[] = {"sh", "-c", "kill -TERM $$", nullptr};
+  EXPECT_EQ(sys::run_program(sh_kill), 128 + SIGTERM);
+}
+
+TEST_F(SystemTest, AProgramThatCannotStartByItselfGivesMinusOne) {
+  // Missing, not executable, and a script the system cannot run without
+  // an interpreter: the caller falls back to the command interpreter.
+  const std::string plain = file("plain"), no_line = file("no_line");
+  std::ofstream(plain) << "#!/bin/sh\nexit 0\n";
+  std::ofstream(no_line) << "exit 0\n";
+  chmod(no_line.c_str(), 0700);
+  const std::string missing = file("missing");
+  for (const std::string& name : {missing, plain, no_line, std::string("no-such-program-anywhere")}) {
+    const char* words[] = {name.c_str(), nullptr};
+    EXPECT_EQ(sys::run_program(words), -1) << name;
+  }
+}
+
+TEST_F(SystemTest, AProgramRunByItselfIsWaitedForWhenChildSignalsAreIgnored) {
+  struct sigaction ignore {}, saved {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGCHLD, &ignore, &saved), 0);
+  const char* words[] = {"sh", "-c", "exit 5", nullptr};
+  EXPECT_EQ(sys::run_program(words), 5);
+  struct sigaction now {};
+  sigaction(SIGCHLD, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  sigaction(SIGCHLD, &saved, nullptr);
+}
+
+}  // namespace

@@ -1,8 +1,18 @@
 // The work-file line: key texts by type, the separators, the record number.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "select/sort_command.h"
 #include "select/sort_keys.h"
+#include "select/work_block.h"
 #include "select/work_line.h"
 #include "select_image.h"
 
@@ -109,6 +119,93 @@ TEST(SortCommand, LinesForBothSortCommands) {
       {true, {{false, false}}, "-t/s", "zsort -0 -o ./-t/s ./-t/s"},
   };
   for (const CommandCase& c : cases) EXPECT_EQ(sort_command_line(c.library, c.keys, c.file), c.line) << c.line;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SortCommand, WordsAreTheLineUnquoted) {
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(sort_command_words(true, {{false, false}, {true, true}}, "/t/my dir/s"),
+            (Words{"zsort", "-0", "-1nr", "-o", "/t/my dir/s", "/t/my dir/s"}));
+  EXPECT_EQ(sort_command_words(false, {{true, false}}, "-t/s"),
+            (Words{"sort", "-t^", "+0n", "-1", "-o", "./-t/s", "./-t/s"}));
+}
+
+TEST(WorkBlock, LinesAreWrittenWholeAndInOrderAcrossBlockBoundaries) {
+  char name[] = "/tmp/work_block_testXXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  std::FILE* out = fdopen(fd, "w");
+  ASSERT_NE(out, nullptr);
+  std::string block, expected;
+  // Short lines, and lines far longer than a block.
+  for (int i = 0; i < 200; ++i) {
+    const std::string line = std::string(i % 7 == 0 ? 300 : 5, char('a' + i % 26)) + "^^" + std::to_string(i) + "\n";
+    block += line;
+    expected += line;
+    EXPECT_TRUE(flush_work_block(out, block, 64));
+    EXPECT_LT(block.size(), 64u);
+  }
+  EXPECT_TRUE(flush_work_block(out, block, 0));
+  EXPECT_TRUE(block.empty());
+  ASSERT_EQ(std::fclose(out), 0);
+  std::FILE* in = std::fopen(name, "rb");
+  ASSERT_NE(in, nullptr);
+  std::string got(expected.size() + 1, '\0');
+  got.resize(std::fread(got.data(), 1, got.size(), in));
+  std::fclose(in);
+  unlink(name);
+  EXPECT_EQ(got, expected);
+}
+
+TEST(WorkBlock, AFileThatTakesNothingIsReported) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  std::string block(100, 'x');
+  EXPECT_FALSE(flush_work_block(full, block, 0) && std::fflush(full) == 0);
+  EXPECT_TRUE(block.empty());
+  std::fclose(full);
+}
+
+TEST(WorkLine, MoneyAmountsOfEveryLength) {
+  struct Case {
+    double scaled;
+    int scale;
+    const char* text;
+  } cases[] = {{0, 2, "0.00"},          {5, 2, "0.05"},           {-50, 2, "-0.50"},       {100, 2, "1.00"},
+               {123456789, 2, "1234567.89"}, {7, 4, "0.0007"}, {-123.25, 1, "-12.325"}, {1e20, 2, "1000000000000000000.00"}};
+  for (const Case& c : cases) {
+    std::string out;
+    append_plain_money(c.scaled, c.scale, out);
+    EXPECT_EQ(out, c.text) << c.scaled;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whole numbers take a shorter road to their text; it must be the text of
+// the general one, the shortest fixed form that reads back the same.
+TEST(WorkLine, WholeNumbersHaveTheirShortestFixedForm) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 123456.0, 9007199254740991.0, -9007199254740991.0,
+                                9007199254740992.0, 9007199254740994.0, 1e17, 4503599627370497.0, 0.5, -2.5,
+                                1e300, 123456.75};
+  uint64_t seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    values.push_back(double(int64_t(seed >> (11 + i % 40))) * (i % 2 ? -1 : 1));
+  }
+  for (double x : values) {
+    char buf[400];
+    const double shown = x == 0.0 ? 0.0 : x;
+    auto r = std::to_chars(buf, buf + sizeof buf, shown, std::chars_format::fixed);
+    std::string out;
+    append_plain_number(x, out);
+    EXPECT_EQ(out, std::string(buf, r.ptr)) << x;
+  }
 }
 
 }  // namespace
