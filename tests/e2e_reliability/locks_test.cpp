@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +29,22 @@ using reliability::Result;
 using reliability::ScratchDir;
 
 std::string zdb() { return built("tools/zdb/zdb"); }
+
+// Waits until a started zdb has said that it waits for the lock (its first
+// line of error output), however slowly a busy machine starts it. False
+// when it ended first or did not say so within a minute.
+bool says_it_waits(const reliability::Started& s) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream err(s.err_file);
+    std::string line;
+    if (std::getline(err, line) && line.find(": waiting: ") != std::string::npos && !err.eof()) return true;
+    siginfo_t info{};
+    if (waitid(P_PID, s.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == s.pid) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
 
 // A whole-file lock held by this process on its own handle of the file.
 class Holder {
@@ -127,7 +144,9 @@ TEST(Locks, WaitWaitsUntilTheHolderLetsGo) {
     Holder h(dir.file("db"), true);
     ASSERT_TRUE(h.ok());
     reliability::Started s = reliability::start(dir, zdb(), args);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(says_it_waits(s)) << args[0] << " did not wait";
+    // Still waiting a while later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     int st = 0;
     ASSERT_EQ(waitpid(s.pid, &st, WNOHANG), 0) << args[0] << " did not wait";
     if (args[0] == "load") {
@@ -156,7 +175,7 @@ TEST(Locks, AWaitingWriterFollowsAFileRenamedOverTheOneItWaitedFor) {
   Holder old_file(dir.file("db"), true);
   ASSERT_TRUE(old_file.ok());
   reliability::Started s = reliability::start(dir, zdb(), {"load", "--wait", "db", "more.csv"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(says_it_waits(s));  // it waits on the old file
   std::filesystem::copy_file(dir.file("db"), dir.file("db.new"));
   Holder new_file(dir.file("db.new"), true);
   ASSERT_TRUE(new_file.ok());
@@ -181,7 +200,7 @@ TEST(Locks, SignalWhileWaitingEndsTheWaitAndChangesNothing) {
   Holder h(dir.file("db"), false);
   ASSERT_TRUE(h.ok());
   reliability::Started s = reliability::start(dir, zdb(), {"load", "--wait", "db", "more.csv"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(says_it_waits(s));
   kill(s.pid, SIGTERM);
   Result r = reliability::finish(dir, s);
   EXPECT_EQ(r.status, 1);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,9 +139,16 @@ TEST(SignalsAndPipes, InterruptEndsTheRunAndLeavesNoFile) {
   ASSERT_GE(out, 0);
   pid_t pid = start_zar(dir, out);
   close(out);
-  // Let it run and print, then interrupt it.
+  // Let it run and print, then interrupt it: once its first page is in the
+  // file, however slowly a busy machine runs it. (Only the size is looked
+  // at: the file grows faster than it could be read.)
   EXPECT_EQ(temporary_files(dir, 5000).size(), 1u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::error_code ec;
+  for (int waited = 0; waited < 60000; waited += 10) {
+    const uintmax_t size = std::filesystem::file_size(dir.file("out"), ec);
+    if (!ec && size >= 4096) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ASSERT_EQ(kill(pid, SIGINT), 0);
   Ended e = wait_for(pid, 10000);
   ASSERT_TRUE(e.ended) << "zar did not stop on SIGINT";

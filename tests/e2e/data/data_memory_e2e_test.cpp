@@ -33,6 +33,14 @@ bool could_not_start(const RunResult& r) {
                              r.err.find("cannot allocate TLS data structures") != std::string::npos);
 }
 
+// Under a limit below what the program's own image needs, the kernel cannot
+// finish starting a static zar and ends it with SIGSEGV before any of its
+// code runs. A bare start (the usage line, status 1) under the same limit
+// tells that apart from a run that failed on its own.
+bool starts_under(ZarSandbox& box, int kb) {
+  return box.run_shell("ulimit -v " + std::to_string(kb) + "; exec $ZAR").status == 1;
+}
+
 class MemoryLimit : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,7 +71,7 @@ TEST_F(MemoryLimit, ReportOverABigFileRunsWholeOrEndsWithOneLine) {
   for (int mb : {2, 3, 4, 5, 6, 7, 8, 10, 12, 16, 24, 32, 64}) {
     SCOPED_TRACE(std::to_string(mb) + " MB");
     RunResult r = box.run_shell("ulimit -v " + std::to_string(mb * 1024) + "; exec $ZAR -P0 r.rpt");
-    if (could_not_start(r)) continue;
+    if (could_not_start(r) || (r.status >= 128 && !starts_under(box, mb * 1024))) continue;
     ASSERT_LT(r.status, 128) << "ended by a signal: " << r.err;
     if (r.status == 0) {
       ++whole;
@@ -101,7 +109,7 @@ TEST_F(MemoryLimit, RunningOutWhileFilesCloseStillCleansUp) {
   for (int kb = 2 * 1024; kb <= 14 * 1024; kb += 128) {
     SCOPED_TRACE(std::to_string(kb) + " KB");
     RunResult r = box.run_shell("ulimit -v " + std::to_string(kb) + "; exec $ZAR -P0 r.rpt");
-    if (could_not_start(r)) continue;
+    if (could_not_start(r) || (r.status >= 128 && !starts_under(box, kb))) continue;
     ASSERT_LT(r.status, 128) << "ended by a signal: " << r.err;
     if (r.status == 0) {
       ++whole;
