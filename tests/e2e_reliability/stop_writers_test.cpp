@@ -57,15 +57,18 @@ constexpr int kRows = 30000;
 constexpr int kRows = 200000;
 #endif
 
-TEST(StopWriters, SignalStopsALoadAtARecordBoundaryAndTheFileChecksClean) {
+// Signals loads of kRows rows into a file holding `base` records (none:
+// a fresh file, whose index is built after the records): stopped between
+// two batches, the records written so far are there, indexed, each once.
+void stop_loads(int base) {
   ScratchDir dir;
   dir.write("s.schema", kSchema);
-  dir.write("base.csv", rows("b", 100));
+  dir.write("base.csv", rows("b", base));
   dir.write("big.csv", rows("g", kRows));
   int stopped = 0;
   for (int sig : {SIGINT, SIGTERM, SIGINT}) {
     ASSERT_EQ(reliability::run(dir, zdb(), {"create", "--replace", "s.schema", "db"}).status, 0);
-    ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "base.csv"}).status, 0);
+    if (base > 0) ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "base.csv"}).status, 0);
     const uintmax_t start = size_of(dir.file("db"));
     reliability::Started s = reliability::start(dir, zdb(), {"load", "db", "big.csv"});
     // Signalled once it has written some of its records.
@@ -85,14 +88,18 @@ TEST(StopWriters, SignalStopsALoadAtARecordBoundaryAndTheFileChecksClean) {
     const int loaded = std::stoi(m[2]);
     Result check = reliability::run(dir, zdb(), {"check", "db"});
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_NE(check.out.find(": " + std::to_string(100 + loaded) + " active"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find(": " + std::to_string(base + loaded) + " active"), std::string::npos) << check.out;
     // Exactly the base and the first `loaded` rows, each once.
     Result dump = reliability::run(dir, zdb(), {"dump", "db"});
-    std::string want = rows("b", 100) + rows("g", loaded).substr(9);
+    std::string want = rows("b", base) + rows("g", loaded).substr(9);
     EXPECT_EQ(dump.out, want);
   }
   EXPECT_GE(stopped, 1) << "every load finished before its signal";
 }
+
+TEST(StopWriters, SignalStopsALoadAtARecordBoundaryAndTheFileChecksClean) { stop_loads(100); }
+
+TEST(StopWriters, SignalStopsALoadIntoAnEmptyFileAndTheFileChecksClean) { stop_loads(0); }
 
 TEST(StopWriters, KilledReindexLeavesTheOldIndexOrTheNewOne) {
   ScratchDir dir;
