@@ -2,9 +2,11 @@
 // indexes byte for byte as the same inserts one by one with dinsert do, for
 // every access method and with a chain of deleted records to take from,
 // at any batch size; an index entry that cannot be made stops the batch at
-// that record, as it stops a run of single inserts there.
+// that record, as it stops a run of single inserts there. dappendn writes
+// the same records and leaves their entries to a build afterwards.
 #include <algorithm>
 
+#include "dx/dx.h"
 #include "recfixture.h"
 
 namespace {
@@ -120,6 +122,31 @@ TEST(InsertN, AnEntryAlreadyInTheIndexStopsTheBatchThereAsSingleInsertsStop) {
   EXPECT_EQ(many.data_bytes(), one.data_bytes());
   EXPECT_EQ(many.data_bytes().size(), 7u * many.f()->record_length);
   EXPECT_EQ(many.index_bytes(), one.index_bytes());
+}
+
+// dappendn writes the data file as dinsertn does, but names none of the
+// records it appends in an index; the index built from the records then
+// is the one built from dinsertn's.
+TEST(InsertN, AppendWritesTheSameRecordsWithoutEntriesForTheIndexToBeBuiltAfter) {
+  for (uint16_t flags : {uint16_t(0), uint16_t(kFlagReuse)}) {
+    SCOPED_TRACE(flags);
+    DataFile one(customers(kIndexed, flags), "one"), many(customers(kIndexed, flags), "many");
+    const int count = 400, per = 64;
+    auto b = rows(one, 1, count);
+    const size_t stride = one.data_size();
+    for (int i = 0; i < count; i += per) {
+      const int k = std::min(per, count - i);
+      ASSERT_EQ(dinsertn(b.data() + i * stride, stride, k, one.f()), k) << derrmsg();
+      ASSERT_EQ(dappendn(b.data() + i * stride, stride, k, many.f()), k) << derrmsg();
+    }
+    EXPECT_EQ(many.f()->current_record, one.f()->current_record);
+    EXPECT_EQ(many.data_bytes(), one.data_bytes());
+    EXPECT_FALSE(many.check().empty());  // the index does not name them yet
+    ASSERT_EQ(dxrebuild(one.f()), 1) << derrmsg();
+    ASSERT_EQ(dxrebuild(many.f()), 1) << derrmsg();
+    EXPECT_TRUE(many.check().empty());
+    EXPECT_EQ(many.index_bytes(), one.index_bytes());
+  }
 }
 
 TEST(InsertN, NothingToInsertChangesNothing) {
