@@ -90,6 +90,17 @@ void note_repeats(FileControlBlock* f, Findings& out, const std::vector<std::pai
   }
 }
 
+// One pass of the repeated-key search: every active record's primary key.
+void see_primary_keys(FileControlBlock* f, int32_t count, RepeatedKeys& repeats) {
+  for (int32_t r = 1; r <= count; ++r) {
+    if (dread(f, r) == 0) {
+      (void)derror();
+      continue;
+    }
+    if (f->record_buffer[0] == kStatusActive) repeats.see(r, primary_key_bytes(f));
+  }
+}
+
 // The status byte of record r: counts it, or reports a byte that is none
 // of the three.
 void see_status(int32_t r, uint8_t s, Findings& out, long* active, long* deleted) {
@@ -173,13 +184,7 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted,
     }
     for (int pass = 1; pass < repeats.passes(); ++pass) {
       repeats.start(pass);
-      for (int32_t r = 1; r <= count; ++r) {
-        if (dread(f, r) == 0) {
-          (void)derror();
-          continue;
-        }
-        if (f->record_buffer[0] == kStatusActive) repeats.see(r, primary_key_bytes(f));
-      }
+      see_primary_keys(f, count, repeats);
     }
     out.repeated_keys = repeats.count;
     note_repeats(f, out, repeats.kept_in_order());
@@ -192,13 +197,7 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted,
       RepeatedKeys repeats(f, count, kShown);
       for (int pass = 0; pass < repeats.passes(); ++pass) {
         repeats.start(pass);
-        for (int32_t r = 1; r <= count; ++r) {
-          if (dread(f, r) == 0) {
-            (void)derror();
-            continue;
-          }
-          if (f->record_buffer[0] == kStatusActive) repeats.see(r, primary_key_bytes(f));
-        }
+        see_primary_keys(f, count, repeats);
       }
       out.repeated_keys = repeats.count;
       note_repeats(f, out, repeats.kept_in_order());
