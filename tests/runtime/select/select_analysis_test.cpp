@@ -288,7 +288,7 @@ TEST_P(SortPrefixes, CountLeadingAscendingFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specs, SortPrefixes,
+    SortOrders, SortPrefixes,
     testing::Values(SortCase{"OneLeadingField", {{0, 1}}, 1, true},
                     SortCase{"WholeIndex", {{0, 1}, {1, 1}}, 2, true},
                     SortCase{"MoreThanTheIndex", {{0, 1}, {1, 1}, {2, 1}}, 2, false},
