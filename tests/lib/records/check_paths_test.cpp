@@ -11,6 +11,7 @@
 
 #include "dx/dxnode.h"
 #include "recfixture.h"
+#include "zdb_dir_test.h"
 
 namespace {
 
@@ -20,29 +21,8 @@ std::string id(int i) {
   return b;
 }
 
-class CheckPaths : public ::testing::Test {
+class CheckPaths : public rectest::ZdbDirTest {
  protected:
-  void SetUp() override { dir_ = rectest::temp_dir(); }
-  void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  int zdb(const std::string& args) {
-    const char* bin = std::getenv("ZAR_BIN_DIR");
-    std::string exe = std::string(bin != nullptr ? bin : ".") + "/tools/zdb/zdb";
-    std::string cmd = "cd '" + dir_ + "' && COUNTRY=01 '" + exe + "' " + args + " </dev/null >.out 2>.err";
-    int status = std::system(cmd.c_str());
-    out_ = read(".out");
-    err_ = read(".err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
-  }
   // f with two indexes and the records of csv (after its header line).
   void make(const std::string& csv) {
     write("f.schema", "access indexed\nfield id char 40\nfield city char 12\nfield n long\nkey id\nindex city\n");
@@ -63,7 +43,6 @@ class CheckPaths : public ::testing::Test {
     return at == std::string::npos ? 0 : std::stol(out_.substr(at + 10));
   }
 
-  std::string dir_, out_, err_;
 };
 
 constexpr int kRecords = 30000;

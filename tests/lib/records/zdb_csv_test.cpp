@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "recfixture.h"
+#include "zdb_dir_test.h"
 
 namespace {
 
@@ -20,32 +21,7 @@ std::string schema(const std::string& name) {
          "key code\n";
 }
 
-class ZdbCsv : public ::testing::Test {
- protected:
-  void SetUp() override { dir_ = rectest::temp_dir(); }
-  void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  int zdb(const std::string& args) {
-    const char* bin = std::getenv("ZAR_BIN_DIR");
-    std::string exe = std::string(bin != nullptr ? bin : ".") + "/tools/zdb/zdb";
-    std::string cmd = "cd '" + dir_ + "' && COUNTRY=01 '" + exe + "' " + args + " >.out 2>.err";
-    int status = std::system(cmd.c_str());
-    out_ = read(".out");
-    err_ = read(".err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
-  }
-
-  std::string dir_, out_, err_;
-};
+class ZdbCsv : public rectest::ZdbDirTest {};
 
 TEST_F(ZdbCsv, SpecialCharactersRoundTripThroughDumpAndLoad) {
   // Each record as dump must write it: a text is quoted when it holds a

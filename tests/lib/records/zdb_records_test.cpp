@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "recfixture.h"
+#include "zdb_dir_test.h"
 
 namespace {
 
@@ -22,36 +23,13 @@ index qty
 index name
 )";
 
-class ZdbRecords : public ::testing::Test {
+class ZdbRecords : public rectest::ZdbDirTest {
  protected:
-  void SetUp() override { dir_ = rectest::temp_dir(); }
-  void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  int zdb(const std::string& args) {
-    const char* bin = std::getenv("ZAR_BIN_DIR");
-    std::string exe = std::string(bin != nullptr ? bin : ".") + "/tools/zdb/zdb";
-    std::string cmd = "cd '" + dir_ + "' && COUNTRY=01 '" + exe + "' " + args + " >.out 2>.err";
-    int status = std::system(cmd.c_str());
-    out_ = read(".out");
-    err_ = read(".err");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
-  }
   void patch(const std::string& name, long offset, std::vector<uint8_t> bytes) {
     std::fstream f(dir_ + "/" + name, std::ios::binary | std::ios::in | std::ios::out);
     f.seekp(offset);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-
-  std::string dir_, out_, err_;
 };
 
 const char* kCsv =
