@@ -39,7 +39,7 @@ struct Walker {
   // Direct reads go through a window of blocks read at once, which grows
   // while the walk keeps to it (trees laid out in order are read in long
   // stretches) and shrinks when it does not.
-  std::vector<uint8_t> window;
+  std::vector<uint8_t> window{};
   int64_t window_first = 0, window_blocks = 0;  // blocks held
   int64_t window_size = 1, window_hits = 0;
   int leaf_depth = -1;

@@ -110,7 +110,9 @@ void kill_loads(bool into_empty) {
   int killed = 0, repaired = 0;
   for (int round = 0; round < kKills; ++round) {
     ASSERT_EQ(reliability::run(dir, zdb(), {"create", "--replace", "s.schema", "db"}).status, 0);
-    if (!into_empty) ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "base.csv"}).status, 0);
+    if (!into_empty) {
+      ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "base.csv"}).status, 0);
+    }
 
     // A moment of the load's progress, from before its first record to a
     // little past its end: the load is killed once the data file has grown

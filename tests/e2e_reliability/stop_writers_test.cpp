@@ -68,7 +68,9 @@ void stop_loads(int base) {
   int stopped = 0;
   for (int sig : {SIGINT, SIGTERM, SIGINT}) {
     ASSERT_EQ(reliability::run(dir, zdb(), {"create", "--replace", "s.schema", "db"}).status, 0);
-    if (base > 0) ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "base.csv"}).status, 0);
+    if (base > 0) {
+      ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "base.csv"}).status, 0);
+    }
     const uintmax_t start = size_of(dir.file("db"));
     reliability::Started s = reliability::start(dir, zdb(), {"load", "db", "big.csv"});
     // Signalled once it has written some of its records.
