@@ -725,6 +725,9 @@ PageCache& record_cache() {
   return c;
 }
 
+int flush_index_pages(int fd) { return g_index_made != nullptr ? g_index_made->flush(fd) : 1; }
+int flush_record_pages(int fd) { return g_record_made != nullptr ? g_record_made->flush(fd) : 1; }
+
 namespace {
 void forget_everywhere(int fd) {
   if (g_index_made != nullptr) g_index_made->forget(fd);

@@ -77,6 +77,12 @@ class PageCache {
 PageCache& index_cache();   // 512-byte index blocks
 PageCache& record_cache();  // 4096-byte pages of data files
 
+// flush(fd) on the cache, when it has been made: a cache not made yet holds
+// nothing, so a close that never read through it does not make it (and
+// take its memory) just to find it empty. 1, or 0 as flush() gives it.
+int flush_index_pages(int fd);
+int flush_record_pages(int fd);
+
 // Off switch for tests that count or fail individual file operations.
 void cache_enable(bool on);
 bool cache_enabled();

@@ -6,7 +6,22 @@
 #include <cstdint>
 #include <cstring>
 
+#include "output/page_variables.h"
+#include "values/value.h"
+
 namespace {
+
+// $line or $column := n. An integer variable takes the number in place; any
+// other goes through the assignment, which also frees a text it owned.
+inline void mirror(Value* var, int32_t n) {
+  if (var == nullptr) return;
+  if (var->type != ValueType::Integer) {
+    set_special(var, n);
+    return;
+  }
+  var->flags &= static_cast<uint16_t>(~kValueOwned);
+  value_set_number(*var, n);
+}
 
 // Whether c ends a run of plain characters: a line end, a tab or a NUL, the
 // three of them below every character that prints.
@@ -49,7 +64,7 @@ void run_block(Pager& p, BlockPos pos) {
 // at the line the footing starts on.
 void finish_page(Pager& p, bool printing) {
   PageState& st = p.state;
-  p.events->set_line(st.line);
+  mirror(p.line_var, st.line);
   run_block(p, st.end_of_page);
   while (st.line <= p.settings.pagelength) {  // read again: the footing may SET it
     ++st.line;
@@ -68,7 +83,7 @@ void end_line(Pager& p, bool printing) {
     ++st.line;
     return;
   }
-  p.events->set_column(st.column);
+  mirror(p.column_var, st.column);
   ++st.line;
   finish_page(p, printing);
 }
@@ -81,7 +96,7 @@ void open_page(Pager& p, bool printing) {
     if (printing) report_sink_put(*p.sink, '\n');
     ++st.line;
   }
-  p.events->set_line(st.line);
+  mirror(p.line_var, st.line);
   run_block(p, st.start_of_page);
 }
 
@@ -98,8 +113,8 @@ void emit_text(Pager& p, std::string_view text) {
       run_end(text.data(), 0, text.size()) == text.size()) {
     if (printing && !text.empty()) report_sink_write(*p.sink, text);
     st.column += static_cast<int32_t>(text.size());
-    p.events->set_column(st.column);
-    p.events->set_line(st.line);
+    mirror(p.column_var, st.column);
+    mirror(p.line_var, st.line);
     return;
   }
   if (st.nothing_printed) {
@@ -165,14 +180,14 @@ void emit_text(Pager& p, std::string_view text) {
     col = st.column;
   }
   st.column = col;
-  p.events->set_column(col);
-  p.events->set_line(st.line);
+  mirror(p.column_var, col);
+  mirror(p.line_var, st.line);
 }
 
 void end_page_here(Pager& p) {
   if (p.state.line <= 0) return;
   const bool printing = page_is_printed(p);
-  p.events->set_column(p.state.column);
+  mirror(p.column_var, p.state.column);
   finish_page(p, printing);
 }
 

@@ -23,8 +23,6 @@ class RuntimePageEvents : public PageEvents {
   SpecialVars vars;
 
   void run_block(BlockPos pos) override { ::run_block(*rt, pos); }
-  void set_line(int32_t line) override { set_special(vars.line, line); }
-  void set_column(int32_t column) override { set_special(vars.column, column); }
   void next_page() override { add_to_special(vars.page, 1); }
 };
 
@@ -81,6 +79,8 @@ Pager& report_pager(Runtime& rt) {
   g_events.vars = find_special_vars(rt);
   pager.sink = &g_sink;
   pager.events = &g_events;
+  pager.line_var = g_events.vars.line;
+  pager.column_var = g_events.vars.column;
   struct sigaction sa {};
   sa.sa_handler = on_broken_pipe;
   sigemptyset(&sa.sa_mask);

@@ -188,6 +188,30 @@ TEST(DxCache, PagesOfForgottenHandlesAreReusedBeforeHeldOnesAreEvicted) {
 
 }  // namespace
 
+// A close flushes the shared caches only when they exist: before the index
+// cache is made there is nothing to write, and afterwards its changed
+// blocks go out as a flush() of the cache itself sends them.
+TEST(DxCache, PagesOfTheSharedCachesFlushOnlyOnceACacheIsMade) {
+  std::string dir = dxtest::temp_dir();
+  std::string p = dir + "/c";
+  int fd = sys::file_open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  EXPECT_EQ(dx::flush_index_pages(fd), 1);  // each test runs in a process of its own
+  EXPECT_EQ(dx::flush_record_pages(fd), 1);
+  uint8_t block[512];
+  std::memset(block, 'b', sizeof block);
+  ASSERT_EQ(dx::index_cache().write(fd, block, sizeof block, 0), 512);
+  EXPECT_EQ(sys::file_size(fd), 0);  // held back
+  EXPECT_EQ(dx::flush_index_pages(fd), 1);
+  EXPECT_EQ(sys::file_size(fd), 512);
+  ASSERT_EQ(dx::record_cache().write(fd, "r", 1, 512), 1);
+  EXPECT_EQ(dx::flush_record_pages(fd), 1);
+  EXPECT_EQ(sys::file_size(fd), 513);
+  dx::index_cache().forget(fd);
+  dx::record_cache().forget(fd);
+  sys::file_close(fd);
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 namespace {
 
 // The generation stays while reads are served from held pages, and moves
