@@ -51,6 +51,7 @@ struct FileSymbol {
   char* buffer_a;
   char* buffer_b;
   int16_t record_length;
+  int32_t buffer_bytes;       // of each record buffer: the record, then its text area
   int16_t eof_state;
   int16_t file_full;
   int16_t error;

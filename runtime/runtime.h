@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "output/page_state.h"
+#include "output/totals_plan.h"
 #include "report_image.h"
 #include "run_settings.h"
 
@@ -25,6 +26,7 @@ struct Runtime {
   int32_t call_stack[kCallStackDepth] = {};
   int parm_file = -1;  // index of the _parmf entry, -1 when none
   int var_file = -1;   // index of the _varf entry, -1 when none
+  TotalsPlan totals_plan;  // made by the set-up of the totals
 };
 
 // Interpreter state to its start values: page state, empty call stack.

@@ -16,8 +16,6 @@ namespace {
 class NoEvents : public PageEvents {
  public:
   void run_block(BlockPos) override {}
-  void set_line(int32_t) override {}
-  void set_column(int32_t) override {}
   void next_page() override {}
 };
 

@@ -74,6 +74,11 @@ struct PlainPicture {
   bool has_dot = false;
   int zeros = 0;        // 0s after the "."
   char close = '\0';    // "5", "#" or nothing after the 0s
+  // For a number of d integer digits (0 to positions): the index of the
+  // first position shown, and the commas from there to int_end.
+  bool commas = false;  // the integer part has a comma
+  uint8_t shown_at[kFieldMax + 1] = {};
+  uint8_t commas_shown[kFieldMax + 1] = {};
 };
 
 // Reads pic as a plain picture through the pictures read last (a report
@@ -86,6 +91,15 @@ bool read_known(const char* pic, PlainPicture* out);
 int fmtnum_zones(const char* pic, const PlainPicture& pp, char* buf, int size,
                  const char* digits, int count, int decpos, int negative,
                  int precision);
+
+// fmtnum_zones with precision -1 for a whole count of units, where a unit
+// is 10^-scale (scale 0 to 15): the number units / 10^scale, below 10^15
+// units. It writes the text straight from the count, without digits, and
+// hands back kNotPlain whenever the number would need rounding or cutting
+// (a scale above 0 needs a "." and at least scale 0s after it), does not fit
+// the picture or the buffer: the digits' way then decides.
+int fmtnum_whole(const char* pic, const PlainPicture& pp, char* buf, int size,
+                 uint64_t units, int scale, int negative);
 
 // The sub-field of a number picture for one sign, as sign_subfield copies
 // it, with what read_known tells of it.

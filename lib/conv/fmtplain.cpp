@@ -47,6 +47,19 @@ bool read_plain(const char* pic, PlainPicture* out) {
     if (pic[i] == '5' || pic[i] == '#') p.close = pic[i++];
   }
   if (pic[i] != '\0') return false;
+  // Where the shown part of the integer part starts for each count of
+  // digits, as fmtnum_zones finds it.
+  for (int d = 0; d <= p.positions; ++d) {
+    const int first_digit = p.positions - d;
+    const int first_shown = first_digit < p.first_zero ? first_digit : p.first_zero;
+    int shown_at = p.int_end, commas = 0;
+    for (int k = p.positions - first_shown; k > 0; --shown_at)
+      if (pic[shown_at - 1] != ',') --k;
+    for (int j = shown_at; j < p.int_end; ++j) commas += pic[j] == ',';
+    p.shown_at[d] = static_cast<uint8_t>(shown_at);
+    p.commas_shown[d] = static_cast<uint8_t>(commas);
+  }
+  for (int j = p.int_begin; j < p.int_end; ++j) p.commas = p.commas || pic[j] == ',';
   *out = p;
   return true;
 }
@@ -182,6 +195,69 @@ int fmtnum_zones(const char* pic, const PlainPicture& pp, char* buf, int size,
     }
   }
   return o.finish();
+}
+
+int fmtnum_whole(const char* pic, const PlainPicture& pp, char* buf, int size,
+                 uint64_t units, int scale, int negative) {
+  static constexpr uint64_t kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
+                                        1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL,
+                                        10000000000ULL, 100000000000ULL, 1000000000000ULL,
+                                        10000000000000ULL, 100000000000000ULL,
+                                        1000000000000000ULL};
+  if (buf == nullptr || size < 1 || scale < 0 || scale > 15 || units >= kPow10[15]) return kNotPlain;
+  // Every decimal of the count must land on a 0 of the picture: no rounding
+  // and no cut, and the 0s beyond them show 0.
+  const int zeros = pp.has_dot ? pp.zeros : 0;
+  if (scale > zeros) return kNotPlain;
+  uint64_t whole = units, fraction = 0;
+  if (scale > 0) {
+    whole = units / kPow10[scale];
+    fraction = units - whole * kPow10[scale];
+  }
+  int digits = 0;
+  while (digits < 15 && whole >= kPow10[digits]) ++digits;
+  if (digits > pp.positions) return kNotPlain;
+
+  // The zones as fmtnum_zones lays them out: blanks up to the first shown
+  // position (commas among them), the floating minus on the last of them.
+  const int shown_at = pp.shown_at[digits];
+  const int blanks = (pp.sign ? 1 : 0) + shown_at - pp.int_begin;
+  const CountryFormat& cf = country();
+  const char thousands = cf.thousands;
+  const int commas = thousands != '\0' ? pp.commas_shown[digits] : 0;
+  const int positions_shown = pp.int_end - shown_at - pp.commas_shown[digits];
+  const bool point = pp.has_dot && cf.point != '\0';
+  const int length = blanks + positions_shown + commas + (point ? 1 : 0) + zeros;
+  if (length > size - 1) return kNotPlain;
+
+  // Written from the end: 0s past the scale, the decimals, the point, then
+  // the integer part, whose positions left of the digits show 0.
+  char* q = buf + length;
+  *q = '\0';
+  for (int z = zeros; z > scale; --z) *--q = '0';
+  for (int k = scale; k > 0; --k) {
+    *--q = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  if (point) *--q = cf.point;
+  if (!pp.commas) {
+    for (int k = positions_shown; k > 0; --k) {
+      *--q = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    }
+  } else {
+    for (int i = pp.int_end - 1; i >= shown_at; --i) {
+      if (pic[i] == ',') {
+        if (thousands != '\0') *--q = thousands;
+        continue;
+      }
+      *--q = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    }
+  }
+  std::memset(buf, ' ', static_cast<size_t>(blanks));
+  if (pp.sign && (positions_shown > 0 || pp.has_dot)) buf[blanks - 1] = negative ? '-' : ' ';
+  return length;
 }
 
 }  // namespace conv::detail

@@ -12,6 +12,12 @@ int longtoa(int32_t value, const char* picture, char* buf, int size) {
   const detail::SignPicture& pic =
       detail::sign_picture(picture, value < 0 ? -1 : value > 0, &store);
   if (pic.length < 0) return -4;
+  if (pic.plain) {
+    const uint64_t magnitude =
+        value < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(value)) : static_cast<uint64_t>(value);
+    const int r = detail::fmtnum_whole(pic.text, pic.zones, buf, size, magnitude, 0, value < 0 ? 1 : 0);
+    if (r != detail::kNotPlain) return r;
+  }
   // Digits of the magnitude, taken from the signed value one at a time so
   // that the most negative integer needs no wider type.
   char rev[12], digits[12];

@@ -12,6 +12,17 @@ int moneytoa(double value, const char* picture, char* buf, int size,
              int precision) {
   detail::SignPicture store;
   const detail::SignPicture* pic;
+  // A whole count of units below 10^15 goes straight from the count.
+  const double magnitude = value < 0.0 ? -value : value;
+  if (precision < 0 && magnitude < 1e15 && magnitude == static_cast<double>(static_cast<int64_t>(magnitude))) {
+    pic = &detail::sign_picture(picture, value < 0.0 ? -1 : value != 0.0, &store);
+    if (pic->length < 0) return -4;
+    if (pic->plain) {
+      const int r = detail::fmtnum_whole(pic->text, pic->zones, buf, size, static_cast<uint64_t>(magnitude),
+                                         detail::country().scale, value < 0.0 ? 1 : 0);
+      if (r != detail::kNotPlain) return r;
+    }
+  }
   char digits[16];
   int decpos;
   const int count =

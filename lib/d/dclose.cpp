@@ -16,8 +16,8 @@ int dclose(FileControlBlock* file) {
   // Index blocks the cache holds changed go out now, so that a failure to
   // write them is this close's failure rather than lost at process exit.
   bool failed = false;
-  if (file->index_file_entry != nullptr && dx::index_cache().flush(file->index_handle) == 0) failed = true;
-  if (dx::record_cache().flush(file->data_handle) == 0) failed = true;
+  if (file->index_file_entry != nullptr && dx::flush_index_pages(file->index_handle) == 0) failed = true;
+  if (dx::flush_record_pages(file->data_handle) == 0) failed = true;
   dpclose(file->data_handle, &failed);
   if (file->index_file_entry != nullptr) dpclose(file->index_handle, &failed);
   for (FileControlBlock** link = &open_files(); *link != nullptr; link = &(*link)->next) {

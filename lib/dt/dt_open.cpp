@@ -24,6 +24,7 @@
 #include "err/derror.h"
 #include "sys/sysfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -35,24 +36,24 @@ namespace {
 
 constexpr int kHighestIndexMax = 126;
 
-// Reads the records of one dictionary file in order.
+// Reads the records of one dictionary file in order, through a buffer
+// that one read fills: a dictionary of a few fields is read with one
+// system call instead of two for each record.
 class RecordReader {
  public:
   explicit RecordReader(int fd) : fd_(fd) {}
 
   // Reads exactly n bytes at the current position; on failure records 1036.
   bool read_exact(uint8_t* buf, size_t n) {
-    errno = 0;
-    long got = sys::file_read_at(fd_, buf, n, pos_);
-    if (got < 0) {
-      dseterr(derr::kDictionaryReadError, nullptr, errno);
-      return false;
+    while (n > 0) {
+      if (at_ == held_ && !refill()) return false;
+      const size_t take = std::min(n, held_ - at_);
+      std::memcpy(buf, buffer_ + at_, take);
+      at_ += take;
+      pos_ += static_cast<int64_t>(take);
+      buf += take;
+      n -= take;
     }
-    if (static_cast<size_t>(got) != n) {
-      dseterr(derr::kDictionaryReadError, nullptr, -1);  // the file ended early
-      return false;
-    }
-    pos_ += static_cast<int64_t>(n);
     return true;
   }
 
@@ -72,17 +73,43 @@ class RecordReader {
 
   // Reads the version word; false when it is missing or not ours.
   bool read_version() {
-    uint8_t word[2];
-    if (sys::file_read_at(fd_, word, sizeof word, 0) != 2) return false;
+    if (!fill_at(0) || held_ < 2) return false;
+    at_ = 2;
     pos_ = 2;
-    return get_u16(word) == dtformat::kDictionaryVersion;
+    return get_u16(buffer_) == dtformat::kDictionaryVersion;
   }
 
   int64_t position() const { return pos_; }
 
  private:
+  // The buffer holds the bytes from offset on; false when the read failed.
+  bool fill_at(int64_t offset) {
+    errno = 0;
+    const long got = sys::file_read_at(fd_, buffer_, sizeof buffer_, offset);
+    if (got < 0) return false;
+    held_ = static_cast<size_t>(got);
+    at_ = 0;
+    return true;
+  }
+
+  // The next bytes from the current position; on failure records 1036.
+  bool refill() {
+    if (!fill_at(pos_)) {
+      dseterr(derr::kDictionaryReadError, nullptr, errno);
+      return false;
+    }
+    if (held_ == 0) {
+      dseterr(derr::kDictionaryReadError, nullptr, -1);  // the file ended early
+      return false;
+    }
+    return true;
+  }
+
   int fd_;
-  int64_t pos_ = 0;
+  int64_t pos_ = 0;      // of the next byte the records take
+  uint8_t buffer_[4096];
+  size_t held_ = 0;      // bytes in buffer_
+  size_t at_ = 0;        // the next of them
 };
 
 bool header_is_sound(const DictionaryHeader& h) {

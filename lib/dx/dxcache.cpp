@@ -86,6 +86,9 @@ struct PageCache::Impl {
   int64_t memo_size = -1;
   size_t hand = 0;
   size_t dirty = 0;
+  // Goes up whenever what the cache holds may differ from before: a page
+  // loaded, changed, written or dropped, or a read or write past the cache.
+  uint64_t generation = 1;
   bool read_ahead;
   ReadAhead scans;  // front-to-back scans, when read_ahead and writing through
 
@@ -145,6 +148,7 @@ struct PageCache::Impl {
     if (static_cast<size_t>(page) >= h.map.size())
       h.map.resize(std::max<size_t>(static_cast<size_t>(page) + 1, h.map.size() * 2), 0);
     h.map[static_cast<size_t>(page)] = (slot + 1) | (valid == page_size ? kWhole : 0);
+    ++generation;
     Slot& s = slots[slot];
     s = Slot{};
     s.used = true;
@@ -161,6 +165,7 @@ struct PageCache::Impl {
 
   // Sets the bytes of a held page that exist, and its map entry's kWhole.
   void set_valid(Slot& s, uint32_t slot, int valid) {
+    ++generation;
     s.valid = valid;
     marks[slot] = 0;
     Handle& h = handle_of(s.fd);
@@ -194,6 +199,7 @@ struct PageCache::Impl {
   // Empties a slot: unmapped and unlinked from its handle, its change (if
   // any) discarded. The caller gives it back or reuses it.
   void release(uint32_t slot) {
+    ++generation;
     Slot& s = slots[slot];
     if (s.dirty) --dirty;
     Handle& h = handle_of(s.fd);
@@ -345,6 +351,7 @@ struct PageCache::Impl {
       int64_t n = size_of(fd);
       if (n < 0) return nullptr;
       if (n <= pg * page_size + *valid) return p;
+      ++generation;
       if (pg + scans.pages < kMaxMapped) return readahead_refill(scans, fd, pg, valid, &failed);
       readahead_forget(scans, fd);
       return page(fd, pg, valid);
@@ -354,6 +361,7 @@ struct PageCache::Impl {
     // (A buffer never reaches the pages beyond kMaxMapped, which reads and
     // writes take to the file directly.)
     if (find(fd, pg, &slot) == nullptr && pg + scans.pages < kMaxMapped) {
+      ++generation;
       p = readahead_miss(scans, fd, pg, valid, &failed);
       if (p != nullptr || failed) return p;
     }
@@ -456,6 +464,7 @@ struct PageCache::Impl {
 
   // Drops every page of fd (changes and all) and the handle itself.
   void forget(int fd) {
+    ++generation;
     auto it = handles.find(fd);
     if (it == handles.end()) return;
     for (uint32_t i = it->second.head; i != kNone;) {
@@ -470,6 +479,7 @@ struct PageCache::Impl {
   }
 
   void clear() {
+    ++generation;
     handles.clear();
     forget_handle_memo();
     sizes.clear();
@@ -488,8 +498,10 @@ PageCache::PageCache(int page_size, size_t max_pages, bool write_back, bool read
 PageCache::~PageCache() = default;
 
 long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
-  if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped)
+  if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped) {
+    ++impl_->generation;
     return sys::file_read_at(fd, buf, n, offset);
+  }
   auto* out = static_cast<uint8_t*>(buf);
   const bool scans = impl_->read_ahead && !impl_->write_back;
   if (scans) {
@@ -556,6 +568,7 @@ uint8_t* PageCache::modify(int fd, int64_t offset) {
   if (s == nullptr || s->valid != ps) return nullptr;
   impl_->refs[slot] = 1;
   impl_->marks[slot] = 0;
+  ++impl_->generation;
   if (!s->dirty) {
     s->dirty = true;
     ++impl_->dirty;
@@ -574,6 +587,7 @@ void PageCache::prefetch(int fd, int64_t offset) {
 }
 
 long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
+  ++impl_->generation;
   if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped)
     return sys::file_write_at(fd, buf, n, offset);
   const int ps = impl_->page_size;
@@ -642,6 +656,8 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
   return r;
 }
 
+uint64_t PageCache::generation() const { return impl_->generation; }
+
 int64_t PageCache::size(int fd) {
   if (!g_enabled) return sys::file_size(fd);
   return impl_->size_of(fd);
@@ -667,6 +683,7 @@ void PageCache::clear() {
 }
 
 void PageCache::set_write_back(bool on) {
+  ++impl_->generation;
   if (!on) flush(-1);
   readahead_forget(impl_->scans, -1);
   impl_->write_back = on;
@@ -707,6 +724,9 @@ PageCache& record_cache() {
   g_record_made = &c;
   return c;
 }
+
+int flush_index_pages(int fd) { return g_index_made != nullptr ? g_index_made->flush(fd) : 1; }
+int flush_record_pages(int fd) { return g_record_made != nullptr ? g_record_made->flush(fd) : 1; }
 
 namespace {
 void forget_everywhere(int fd) {

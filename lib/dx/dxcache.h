@@ -43,6 +43,11 @@ class PageCache {
   long write(int fd, const void* buf, size_t n, int64_t offset);
   // The file's size as this process made it, or -1 with errno set.
   int64_t size(int fd);
+  // A number that changes whenever the bytes the cache holds or serves may
+  // have changed (a page loaded, changed, written or dropped, a file
+  // forgotten, a read or write past the cache); never 0. While it stays,
+  // every read of a held page gives what it gave before.
+  uint64_t generation() const;
   // The page's bytes at offset (which must lie in one page), valid until
   // the next call on this cache; nullptr when fewer than n bytes exist.
   const uint8_t* peek(int fd, int64_t offset, size_t n);
@@ -71,6 +76,12 @@ class PageCache {
 
 PageCache& index_cache();   // 512-byte index blocks
 PageCache& record_cache();  // 4096-byte pages of data files
+
+// flush(fd) on the cache, when it has been made: a cache not made yet holds
+// nothing, so a close that never read through it does not make it (and
+// take its memory) just to find it empty. 1, or 0 as flush() gives it.
+int flush_index_pages(int fd);
+int flush_record_pages(int fd);
 
 // Off switch for tests that count or fail individual file operations.
 void cache_enable(bool on);

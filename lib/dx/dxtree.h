@@ -83,8 +83,9 @@ int tree_insert(const Tree& t, const uint8_t* x);  // 1, kDuplicate or 0
 int tree_delete(const Tree& t, const uint8_t* x);  // 1, kMissing or 0
 // First entry not less than x (greater than x when strict); sets the
 // cursor. Returns its record number, -1 when none; -1 with an error pending
-// (and *failed set) when the file is damaged.
-int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed);
+// (and *failed set) when the file is damaged. *moved, when given, tells
+// whether the cursor was set (not when every entry is less than x).
+int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, bool* moved = nullptr);
 int tree_first(const Tree& t);                     // 1 or 0
 int32_t tree_next(const Tree& t, bool* failed);    // record number or -1
 

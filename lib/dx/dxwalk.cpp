@@ -42,8 +42,9 @@ int upper_bound(const Tree& t, const Node& n, const uint8_t* x) {
 
 }  // namespace
 
-int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed) {
+int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, bool* moved) {
   *failed = false;
+  if (moved != nullptr) *moved = false;
   int32_t b;
   if (read_slot(t, t.index, &b) == 0) {
     *failed = true;
@@ -86,7 +87,10 @@ int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed) 
     if (found) break;
     b = n.child(r);
   }
-  if (at_block != 0) set_cursor_entry(t, at_block, at_pos, at_entry.b);
+  if (at_block != 0) {
+    set_cursor_entry(t, at_block, at_pos, at_entry.b);
+    if (moved != nullptr) *moved = true;
+  }
   return answer;
 }
 

@@ -53,6 +53,12 @@ void load_other_values(Runtime& rt, int file);
 void store_values(Runtime& rt, int file);
 // The record in buffer A becomes current (slots and buffers exchanged).
 void make_current(Runtime& rt, int file);
+// The same, when the fields' other values still hold what load_other_values
+// last decoded from buffer A (no statement ran since): the decoded values
+// become current and the other slots take copies of them, as decoding the
+// record again would make them. Arrays and fields whose value is reset on
+// copy are decoded again.
+void make_decoded_current(Runtime& rt, int file);
 
 void set_status(FileSymbol& f, int operation);
 

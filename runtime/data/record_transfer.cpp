@@ -1,5 +1,7 @@
 // record_transfer: a whole record between buffer A and the fields' slots,
-// and the exchange that makes the record in buffer A current.
+// and the exchange that makes the record in buffer A current, by decoding
+// it again or, when the fields' other values still hold its decoding, by
+// copying those.
 #include <cstring>
 #include <utility>
 
@@ -57,4 +59,37 @@ void make_current(Runtime& rt, int file) {
   if (f.buffer_a != nullptr && f.record_length > 0)
     std::memcpy(f.buffer_a, f.buffer_b, static_cast<size_t>(f.record_length));
   load_other_values(rt, file);
+}
+
+void make_decoded_current(Runtime& rt, int file) {
+  FileSymbol& f = rt.image.files[file];
+  if (f.buffer_a == nullptr || f.eof_state != kEofReading || f.buffer_bytes < f.record_length) {
+    make_current(rt, file);
+    return;
+  }
+  std::swap(f.buffer_a, f.buffer_b);
+  // The record and the texts decoded from it, each at its place.
+  if (f.buffer_bytes > 0) std::memcpy(f.buffer_a, f.buffer_b, static_cast<size_t>(f.buffer_bytes));
+  char* text = text_area(f, f.buffer_a);
+  for_each_field(rt, file, [&](VarSymbol& v) {
+    std::swap(v.value, v.other_value);
+    Value* slot = v.other_value;
+    char* field_text = text;
+    text += field_text_bytes(v);
+    if (slot == nullptr) return;
+    const bool array = (v.flags & kVarArray) != 0;
+    if (!array && is_text_type(slot->type) && (slot->flags & kValueOwned)) values_free(value_text(*slot));
+    slot->flags = static_cast<uint16_t>(v.flags & ~kValueOwned);
+    slot->type = v.type;
+    // An array's slot has an element table of its own; copying a value
+    // that resets on copy may have zeroed it.
+    if (array || (slot->flags & kValueResetAfterCopy) || v.value == nullptr) {
+      load_field(v, *slot, f.buffer_a, field_text);
+      return;
+    }
+    if (is_text_type(v.type))
+      value_set_text(*slot, field_text);
+    else
+      value_copy_payload(*slot, *v.value);
+  });
 }

@@ -17,6 +17,7 @@
 
 #include "eval/eval_codes.h"
 #include "eval/keyed_lookup.h"
+#include "eval/plain_arithmetic.h"
 #include "eval/value_stack.h"
 #include "messages.h"
 #include "opcodes.h"
@@ -28,59 +29,6 @@
 namespace {
 
 constexpr int16_t code_of(Code c) { return static_cast<int16_t>(c); }
-
-inline bool is_plain_number(int16_t type) {
-  return type == ValueType::Real || type == ValueType::Integer || type == ValueType::LongInteger;
-}
-
-// +, -, *, and / and remainder by a non-zero divisor, on two integers, long
-// integers or reals, and "and" and "or" on any two numbers, with the result-type rules
-// of apply_operator; false for anything else.
-inline bool arithmetic_fast(int16_t code, Value& a, const Value& b) {
-  if (code == kOpAnd || code == kOpOr) {
-    // Logical operators read any number as it is (booleans included); only
-    // texts and money need apply_operator's conversions.
-    if (is_text_type(a.type) || is_text_type(b.type) || a.type == ValueType::Money || b.type == ValueType::Money)
-      return false;
-    const bool p = value_number(a) != 0.0, q = value_number(b) != 0.0;
-    a.type = ValueType::Real;
-    value_set_number(a, (code == kOpAnd ? p && q : p || q) ? 1.0 : 0.0);
-    return true;
-  }
-  if (!is_plain_number(a.type) || !is_plain_number(b.type)) return false;
-  const double x = value_number(a), y = value_number(b);
-  const bool integers = a.type == ValueType::Integer && b.type == ValueType::Integer;
-  double r;
-  switch (code) {
-    case kOpAdd: r = x + y; break;
-    case kOpSubtract: r = x - y; break;
-    case kOpMultiply: r = x * y; break;
-    case kOpDivide:
-      if (y == 0.0) return false;
-      a.type = ValueType::Real;
-      value_set_number(a, x / y);
-      return true;
-    case kOpRemainder:
-      if (y == 0.0) return false;
-      a.type = ValueType::Real;
-      value_set_number(a, x - y * std::trunc(x / y));
-      return true;
-    default: return false;
-  }
-  a.type = integers ? int16_t{ValueType::Integer} : int16_t{ValueType::Real};
-  value_set_number(a, r);
-  return true;
-}
-
-// The current slot of a numeric variable that is no array and no total
-// that resets, outside candidate-record mode; null for everything else,
-// which push_variable handles.
-inline const Value* plain_variable_slot(const VarSymbol& v) {
-  const Value* slot = v.value;
-  if ((v.flags & (kVarArray | kVarTotalReset)) || candidate_mode() || !slot || is_text_type(slot->type))
-    return nullptr;
-  return slot;
-}
 
 const char* binary_trace_text(int16_t code) {
   switch (code) {

@@ -6,7 +6,22 @@
 #include <cstdint>
 #include <cstring>
 
+#include "output/page_variables.h"
+#include "values/value.h"
+
 namespace {
+
+// $line or $column := n. An integer variable takes the number in place; any
+// other goes through the assignment, which also frees a text it owned.
+inline void mirror(Value* var, int32_t n) {
+  if (var == nullptr) return;
+  if (var->type != ValueType::Integer) {
+    set_special(var, n);
+    return;
+  }
+  var->flags &= static_cast<uint16_t>(~kValueOwned);
+  value_set_number(*var, n);
+}
 
 // Whether c ends a run of plain characters: a line end, a tab or a NUL, the
 // three of them below every character that prints.
@@ -49,7 +64,7 @@ void run_block(Pager& p, BlockPos pos) {
 // at the line the footing starts on.
 void finish_page(Pager& p, bool printing) {
   PageState& st = p.state;
-  p.events->set_line(st.line);
+  mirror(p.line_var, st.line);
   run_block(p, st.end_of_page);
   while (st.line <= p.settings.pagelength) {  // read again: the footing may SET it
     ++st.line;
@@ -68,7 +83,7 @@ void end_line(Pager& p, bool printing) {
     ++st.line;
     return;
   }
-  p.events->set_column(st.column);
+  mirror(p.column_var, st.column);
   ++st.line;
   finish_page(p, printing);
 }
@@ -81,8 +96,18 @@ void open_page(Pager& p, bool printing) {
     if (printing) report_sink_put(*p.sink, '\n');
     ++st.line;
   }
-  p.events->set_line(st.line);
+  mirror(p.line_var, st.line);
   run_block(p, st.start_of_page);
+}
+
+// A text written at the sink's room that breaks the line or holds a
+// character of its own: emit_text's way, from a copy, since that way writes
+// where the text lies.
+[[gnu::noinline]] void emit_copied(Pager& p, const char* room, std::size_t n) {
+  char copy[kRoomMax];
+  const std::size_t size = n < sizeof copy ? n : sizeof copy;
+  std::memcpy(copy, room, size);
+  emit_text(p, std::string_view(copy, size));
 }
 
 }  // namespace
@@ -98,8 +123,18 @@ void emit_text(Pager& p, std::string_view text) {
       run_end(text.data(), 0, text.size()) == text.size()) {
     if (printing && !text.empty()) report_sink_write(*p.sink, text);
     st.column += static_cast<int32_t>(text.size());
-    p.events->set_column(st.column);
-    p.events->set_line(st.line);
+    mirror(p.column_var, st.column);
+    mirror(p.line_var, st.line);
+    return;
+  }
+  // A line end on an open page, before Lastline: the next line.
+  if (text.size() == 1 && text[0] == '\n' && !st.nothing_printed && st.line >= set.firstline &&
+      st.line != set.lastline) {
+    if (printing) report_sink_put(*p.sink, '\n');
+    st.column = 1;
+    ++st.line;
+    mirror(p.column_var, st.column);
+    mirror(p.line_var, st.line);
     return;
   }
   if (st.nothing_printed) {
@@ -165,14 +200,26 @@ void emit_text(Pager& p, std::string_view text) {
     col = st.column;
   }
   st.column = col;
-  p.events->set_column(col);
-  p.events->set_line(st.line);
+  mirror(p.column_var, col);
+  mirror(p.line_var, st.line);
+}
+
+void emit_placed(Pager& p, const char* room, std::size_t n) {
+  PageState& st = p.state;
+  if (n <= static_cast<std::size_t>(p.settings.pagewidth - st.column) + 1 && run_end(room, 0, n) == n) {
+    p.sink->used += n;
+    st.column += static_cast<int32_t>(n);
+    mirror(p.column_var, st.column);
+    mirror(p.line_var, st.line);
+    return;
+  }
+  emit_copied(p, room, n);
 }
 
 void end_page_here(Pager& p) {
   if (p.state.line <= 0) return;
   const bool printing = page_is_printed(p);
-  p.events->set_column(p.state.column);
+  mirror(p.column_var, p.state.column);
   finish_page(p, printing);
 }
 

@@ -1,13 +1,19 @@
 // operand_value: one expression operand, evaluated and popped. An operand
 // that is one constant (most widths and precisions) is read in place while
 // no trace is kept: the evaluator would push that number as a real and the
-// pop would take it straight off again.
+// pop would take it straight off again. So is, for the assignments, an
+// operand that is one plain variable, or two plain numbers (variables or
+// constants) and one arithmetic operator: the same values the evaluator
+// would push, put together the way it would.
 #include "output/operand_value.h"
 
+#include "eval/plain_arithmetic.h"
 #include "eval/value_stack.h"
 #include "evaluate_expression.h"
 #include "opcodes.h"
 #include "runtime.h"
+#include "values/operators.h"
+#include "values/scratch_text.h"
 #include "values/value_access.h"
 #include "values/value_env.h"
 
@@ -15,6 +21,91 @@ namespace {
 
 constexpr int16_t kConstantCode = static_cast<int16_t>(Code::Constant);
 constexpr int16_t kEndCode = static_cast<int16_t>(Code::End);
+constexpr int16_t kVariableCode = static_cast<int16_t>(Code::Variable);
+
+bool ends(int16_t code) { return code == kEndCode || code == kCodeStop; }
+
+bool is_arithmetic(int16_t code) {
+  switch (code) {
+    case kOpAdd:
+    case kOpSubtract:
+    case kOpMultiply:
+    case kOpDivide:
+    case kOpRemainder:
+    case kOpIntDivide:
+    case kOpPower:
+    case kOpAnd:
+    case kOpOr:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The value a constant or a plain numeric variable (code and index at ip)
+// pushes; false for any other code.
+bool plain_number(const Runtime& rt, const int16_t* ip, Value& out) {
+  if (ip[0] == kConstantCode) {
+    out.type = ValueType::Real;
+    out.flags = 0;
+    value_set_number(out, rt.image.constants[ip[1]]);
+    return true;
+  }
+  if (ip[0] != kVariableCode) return false;
+  const Value* slot = plain_variable_slot(rt.image.vars[ip[1]]);
+  if (slot == nullptr) return false;
+  out.type = slot->type;
+  out.flags = static_cast<uint16_t>(slot->flags & ~kValueOwned);
+  value_copy_payload(out, *slot);
+  return true;
+}
+
+// One variable alone, pushed as push_variable pushes it: a number as it
+// is, a text without its ownership, a char field's text cut at its width.
+bool lone_variable(const Runtime& rt, const int16_t* ip, Value& out) {
+  const VarSymbol& v = rt.image.vars[ip[1]];
+  const Value* slot = v.value;
+  if ((v.flags & (kVarArray | kVarTotalReset)) || candidate_mode() || slot == nullptr) return false;
+  out.type = slot->type;
+  out.flags = static_cast<uint16_t>(slot->flags & ~kValueOwned);
+  value_copy_payload(out, *slot);
+  if (out.type == ValueType::Char) {
+    out.type = ValueType::String;
+    value_set_text(out, scratch_field_copy(value_text(out), v.esize > 0 ? static_cast<size_t>(v.esize) : 0));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool quick_operand(Runtime& rt, Value& out) {
+  // The evaluator would push up to two values; with no room for them it
+  // stops the run, so such an operand goes its way.
+  if (rt.settings.trace != 0 || value_stack_depth() + 2 > kValueStackDepth) return false;
+  const int16_t* const ip = rt.image.code.get() + rt.pc;
+  // The load-time code check walked the expression: each word read below
+  // is there, since the code before it takes an index word or does not end
+  // the expression.
+  if (ip[0] != kVariableCode && ip[0] != kConstantCode) return false;
+  if (ends(ip[2])) {
+    if (ip[0] != kVariableCode || !lone_variable(rt, ip, out)) return false;
+    values_use_settings(&rt.settings);
+    rt.pc += 3;
+    return true;
+  }
+  if ((ip[2] != kVariableCode && ip[2] != kConstantCode) || !is_arithmetic(ip[4]) || !ends(ip[5])) return false;
+  Value left, right;
+  if (!plain_number(rt, ip, left) || !plain_number(rt, ip + 2, right)) return false;
+  values_use_settings(&rt.settings);
+  if (!arithmetic_fast(ip[4], left, right)) apply_operator(ip[4], left, right);
+  rt.pc += 6;
+  out.type = left.type;
+  out.flags = left.flags;
+  value_copy_payload(out, left);
+  return true;
+}
+
+namespace {
 
 // The constant of an operand that is one constant, or null: read in place
 // only while no trace is kept. The load-time code check saw the expression
@@ -63,6 +154,7 @@ void operand_value_into(Runtime& rt, Value& out) {
     value_set_number(out, *x);
     return;
   }
+  if (quick_operand(rt, out)) return;
   const Value& top = evaluate_operand(rt);
   out.type = top.type;
   out.flags = top.flags;

@@ -40,23 +40,28 @@ struct PageState {
 };
 
 // What the pager asks of the interpreter: running heading and footing blocks
-// and keeping the special variables $page, $line and $column in step.
+// and keeping the special variable $page in step.
 class PageEvents {
  public:
   virtual ~PageEvents() = default;
   virtual void run_block(BlockPos pos) = 0;    // never called with kNoBlock
-  virtual void set_line(int32_t line) = 0;     // $line := line
-  virtual void set_column(int32_t column) = 0; // $column := column
   virtual void next_page() = 0;                // $page := $page + 1
 };
 
+struct Value;
+
 // The page machinery of one run: the run's page state, the page settings,
-// where the text goes and who runs the blocks.
+// where the text goes and who runs the blocks. The variables $line and
+// $column (null when the report has none) are written by the pager itself,
+// as integers: before every block it runs and whenever emit_text returns
+// they hold the page's line and column.
 struct Pager {
   PageState& state;
   PageSettings settings{};
   ReportSink* sink = nullptr;
   PageEvents* events = nullptr;
+  Value* line_var = nullptr;
+  Value* column_var = nullptr;
 };
 
 // Whether the pages between Skippages and Maxpages include the current one.

@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "output/finish_report.h"
 #include "output/page_variables.h"
+#include "output/print_plain_item.h"
 #include "runtime.h"
 
 namespace {
@@ -23,8 +24,6 @@ class RuntimePageEvents : public PageEvents {
   SpecialVars vars;
 
   void run_block(BlockPos pos) override { ::run_block(*rt, pos); }
-  void set_line(int32_t line) override { set_special(vars.line, line); }
-  void set_column(int32_t column) override { set_special(vars.column, column); }
   void next_page() override { add_to_special(vars.page, 1); }
 };
 
@@ -81,6 +80,8 @@ Pager& report_pager(Runtime& rt) {
   g_events.vars = find_special_vars(rt);
   pager.sink = &g_sink;
   pager.events = &g_events;
+  pager.line_var = g_events.vars.line;
+  pager.column_var = g_events.vars.column;
   struct sigaction sa {};
   sa.sa_handler = on_broken_pipe;
   sigemptyset(&sa.sa_mask);
@@ -97,6 +98,7 @@ void report_pager_forget() {
   g_sink.failed = false;
   g_sink.bytes_written = 0;
   g_pager = nullptr;
+  print_plans_forget();
 }
 
 void finish_report_output(Runtime& rt) {

@@ -181,6 +181,7 @@ Value* new_lone_slot(Runtime& rt) {
 void release_report_variables(Runtime& rt) {
   if (g_run != &rt) return;
   release_breaks();
+  forget_totals_plan(rt);
   std::sort(g_lone_slots, g_lone_slots + g_lone_count);
   for (int i = 0; i < rt.image.var_count; ++i) {
     VarSymbol& v = rt.image.vars[i];
@@ -216,5 +217,7 @@ int setup_report_variables(Runtime& rt) {
     *v.value = number_value(v.type, 0.0, flags);
     *v.other_value = number_value(v.type, 0.0, flags);
   });
-  return setup_totals(rt);
+  const int errors = setup_totals(rt);
+  plan_totals(rt);
+  return errors;
 }

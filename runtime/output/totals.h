@@ -13,6 +13,13 @@ struct VarSymbol;
 // number of such errors.
 int setup_totals(Runtime& rt);
 
+// Finds, for every variable, the totals its new value goes into (and the
+// fields with totals of every file), so that the two routines below need
+// not search the chain again; done by setup_report_variables. The plan holds
+// while the table's chains, totals and flags stay as they were.
+void plan_totals(Runtime& rt);
+void forget_totals_plan(Runtime& rt);
+
 // Adds value (V's current Value, which the addition may convert in place)
 // into every total of V, and into the totals of those totals first. With a
 // subscript (an element assignment), only the sums of that element grow.

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "conv/conv.h"
 #include "report_image.h"
 #include "select/sort_keys.h"
 #include "values/array_values.h"
+#include "values/field_codec.h"
 #include "values/value_access.h"
 #include "values/value_text.h"
 
@@ -18,10 +20,31 @@ namespace {
 // Key texts never carry the separators of the line.
 char plain_char(char c) { return (c == '\n') | (c == '\r') | (c == '^') ? ' ' : c; }
 
+// Whether the eight bytes of word hold a line end, carriage return or "^"
+// (a byte equal to one of them leaves a zero byte in its xor).
+bool word_has_separator(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  auto has_zero = [](uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  return has_zero(word ^ (kOnes * '\n')) || has_zero(word ^ (kOnes * '\r')) || has_zero(word ^ (kOnes * '^'));
+}
+
+bool has_separator(const char* text, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    if (word_has_separator(word)) return true;
+  }
+  for (; i < n; ++i)
+    if (plain_char(text[i]) != text[i]) return true;
+  return false;
+}
+
 void append_text(const char* text, size_t n, std::string& out) {
   if (n == 0) return;
   const size_t at = out.size();
   out.append(text, n);
+  if (!has_separator(text, n)) return;
   char* p = out.data() + at;
   for (size_t i = 0; i < n; ++i) p[i] = plain_char(p[i]);
 }
@@ -71,35 +94,50 @@ void append_plain_money(double scaled, int scale, std::string& out) {
   const size_t n = plain_number(scaled, buf);
   const char* digits = buf;
   const char* end = buf + n;
+  const size_t s = static_cast<size_t>(scale);
+  // The amount is put together here and appended at once: a sign, the
+  // whole part, the point, then the scale's digits and any fraction.
+  std::string_view sign;
   if (*digits == '-') {
-    out.push_back('-');
+    sign = "-";
     ++digits;
   }
   const char* point = static_cast<const char*>(std::memchr(digits, '.', static_cast<size_t>(end - digits)));
   const char* whole_end = point != nullptr ? point : end;
   const char* frac = point != nullptr ? point + 1 : end;
   const size_t whole = static_cast<size_t>(whole_end - digits);
-  const size_t s = static_cast<size_t>(scale);
+  const size_t frac_n = static_cast<size_t>(end - frac);
+  const size_t at = out.size();
   // The point moves s digits left, with zeros before the digits when there
   // are not more than s of them.
+  const size_t length = sign.size() + (whole <= s ? 2 + s : whole + 1) + frac_n;
+  out.resize(at + length);
+  char* p = out.data() + at;
+  if (!sign.empty()) *p++ = '-';
   if (whole <= s) {
-    out.append("0.", 2);
-    out.append(s - whole, '0');
-    out.append(digits, whole);
+    *p++ = '0';
+    *p++ = '.';
+    std::memset(p, '0', s - whole);
+    p += s - whole;
+    std::memcpy(p, digits, whole);
+    p += whole;
   } else {
-    out.append(digits, whole - s);
-    out.push_back('.');
-    out.append(whole_end - s, s);
+    std::memcpy(p, digits, whole - s);
+    p += whole - s;
+    *p++ = '.';
+    std::memcpy(p, whole_end - s, s);
+    p += s;
   }
-  out.append(frac, static_cast<size_t>(end - frac));
+  std::memcpy(p, frac, frac_n);
 }
 
 bool append_key_text(const Value& v, int width, bool bounded, std::string& out) {
   switch (v.type) {
     case ValueType::Char: {
       const char* text = value_text(v);
-      size_t n = text ? strnlen(text, width > 0 ? static_cast<size_t>(width) : 0) : 0;
-      while (n > 0 && text[n - 1] == ' ') --n;
+      // Trailing blanks are stripped and the text padded to the width
+      // again: the text up to its end, blanks after it, is the same.
+      const size_t n = text ? strnlen(text, width > 0 ? static_cast<size_t>(width) : 0) : 0;
       append_text(text, n, out);
       pad_to(n, width, out);
       return true;
@@ -132,8 +170,47 @@ bool append_key_text(const Value& v, int width, bool bounded, std::string& out) 
   }
 }
 
+namespace {
+
+// The key text of the file's own plain field read from its bytes in the
+// record, as its loaded value reads: a text refers to the bytes, which
+// end at the width at the latest; a number is decoded.
+void append_record_key_text(const VarSymbol& var, const char* record, std::string& out) {
+  const char* place = record + var.offset;
+  Value v{var.type, 0, {}};
+  if (is_text_type(var.type)) {
+    value_set_text(v, place);
+  } else {
+    const int width = var.esize > 0 ? var.esize : 0;
+    value_set_number(v, decode_field_number(var.type, width, reinterpret_cast<const unsigned char*>(place)));
+  }
+  (void)append_key_text(v, var.esize, true, out);
+}
+
+bool in_field_chain(const ReportImage& image, int file, int var) {
+  for (int i = image.files[file].var_link; i >= 0 && i < image.var_count; i = image.vars[i].link)
+    if (i == var) return true;
+  return false;
+}
+
+}  // namespace
+
+bool work_line_reads_record(const ReportImage& image, int file, const SortKeyList& keys) {
+  const FileSymbol& f = image.files[file];
+  for (int i = 0; i < keys.count; ++i) {
+    const SortKey& key = keys.key[i];
+    const VarSymbol& var = image.vars[key.var];
+    if (var.file != file || var.other_value == nullptr) continue;  // read as ever, or empty
+    if (key.subscript != nullptr || (var.flags & kVarArray)) return false;
+    if (!in_field_chain(image, file, key.var)) return false;
+    const int bytes = var.esize > var.length ? var.esize : var.length;
+    if (var.offset < 0 || bytes < 0 || var.offset + bytes > f.record_length) return false;
+  }
+  return true;
+}
+
 void append_work_line(const ReportImage& image, int file, const SortKeyList& keys, int32_t record,
-                      std::string& line) {
+                      std::string& line, const char* bytes) {
   for (int i = 0; i < keys.count; ++i) {
     const SortKey& key = keys.key[i];
     VarSymbol& var = image.vars[key.var];
@@ -141,7 +218,9 @@ void append_work_line(const ReportImage& image, int file, const SortKeyList& key
     // no type has no text) still takes its field, empty, so that every
     // later key stays in the field the sort command reads it from.
     if (var.other_value != nullptr) {
-      if (key.subscript != nullptr) {
+      if (bytes != nullptr && var.file == file) {
+        append_record_key_text(var, bytes, line);
+      } else if (key.subscript != nullptr) {
         Value element{};
         array_fetch(var, *key.subscript, element, false);
         (void)append_key_text(element, var.esize, false, line);

@@ -30,9 +30,17 @@
 struct ReportImage;
 struct SortKeyList;
 
-// Appends the line of the record in FILE entry file's other values.
+// Appends the line of the record in FILE entry file's other values. Given
+// the record's bytes (buffer A, just read), the keys that are the file's
+// own fields are read from them instead, which gives the same line without
+// loading the record's fields first; only where work_line_reads_record.
 void append_work_line(const ReportImage& image, int file, const SortKeyList& keys, int32_t record,
-                      std::string& line);
+                      std::string& line, const char* bytes = nullptr);
+
+// Whether every key that is one of the file's own fields is a plain field
+// (no array, no subscript) of its field list that lies within its record,
+// so that its key text can be read from the record's bytes.
+bool work_line_reads_record(const ReportImage& image, int file, const SortKeyList& keys);
 
 // The key text of one value, without its "^"; false for a value of no
 // type. width is the field's Esize; bounded says the text lies in a record

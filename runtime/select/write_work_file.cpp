@@ -52,9 +52,16 @@ void write_work_file(Runtime& rt, int file) {
   std::string block;
   block.reserve(kWorkBlockBytes + 4096);
   bool written = true;
+  // The keys are read from the record itself where they can be, rather
+  // than loading every field of each record for them.
+  const bool from_record = work_line_reads_record(rt.image, file, keys);
   while (read_next(rt, file) == 0) {
-    load_other_values(rt, file);
-    append_work_line(rt.image, file, keys, f.record_number, block);
+    if (from_record) {
+      append_work_line(rt.image, file, keys, f.record_number, block, f.buffer_a);
+    } else {
+      load_other_values(rt, file);
+      append_work_line(rt.image, file, keys, f.record_number, block);
+    }
     scratch_reset();
     if (!flush_work_block(f.selection_output, block)) written = false;
     ++f.selected_count;

@@ -87,6 +87,7 @@ void release_data_files(Runtime& rt) {
     selection_input_close(f.selection_input);
     f.selection_input = nullptr;
     f.buffer_a = f.buffer_b = nullptr;
+    f.buffer_bytes = 0;
     f.key_descriptors = nullptr;
     f.lookup_pattern = nullptr;
   }

@@ -93,6 +93,7 @@ int setup_field_list(Runtime& rt, int file) {
   const size_t buffer_bytes = static_cast<size_t>(offset) + text_bytes;
   f.buffer_a = static_cast<char*>(data_file_block(buffer_bytes, "file buffer"));
   f.buffer_b = static_cast<char*>(data_file_block(buffer_bytes, "file buffer"));
+  f.buffer_bytes = static_cast<int32_t>(buffer_bytes);
   // Every field starts with the values of an empty record.
   f.eof_state = kEofReading;
   load_other_values(rt, file);

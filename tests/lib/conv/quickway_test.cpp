@@ -114,6 +114,136 @@ TEST(QuickWayTest, PlainPicturesGiveWhatTheGeneralWayGives) {
   EXPECT_GT(plain, 10000);
 }
 
+// A whole count of units at any scale, written straight from the count,
+// gives what the count's digits give; where the quick way declines, the
+// digits' way is left to decide.
+TEST(QuickWayTest, WholeCountsGiveWhatTheirDigitsGive) {
+  std::mt19937_64 rng(kSeed);
+  const char* const countries[] = {"01", "39"};
+  int taken = 0;
+  for (int round = 0; round < 60000; ++round) {
+    ASSERT_EQ(conv::fcountry(countries[round % 2]), 0);
+    std::mt19937 prng(static_cast<uint32_t>(rng()));
+    const std::string pic = random_picture(prng);
+    conv::detail::PlainPicture zones;
+    if (!conv::detail::read_known(pic.c_str(), &zones)) continue;
+    uint64_t units;
+    switch (rng() % 5) {
+      case 0: units = 0; break;
+      case 1: units = rng() % 1000; break;
+      case 2: {
+        static constexpr uint64_t kEdges[] = {9, 10, 99, 100, 999999, 1000000, 999999999999999ULL,
+                                              1000000000000000ULL, 123456789012345ULL};
+        units = kEdges[rng() % 9];
+        break;
+      }
+      default: units = rng() % (uint64_t{1} << (rng() % 51)); break;
+    }
+    const int scale = rng() % 3 == 0 ? static_cast<int>(rng() % 18) - 1 : static_cast<int>(rng() % 4);
+    const int negative = static_cast<int>(rng() % 2);
+    const int size = rng() % 4 == 0 ? static_cast<int>(rng() % 24) : 100;
+    std::string digits = units == 0 ? "" : std::to_string(units);
+    const int decpos = static_cast<int>(digits.size()) - scale;
+    char quick[100], slow[100];
+    const int q = conv::detail::fmtnum_whole(pic.c_str(), zones, quick, size, units, scale, negative);
+    if (q == conv::detail::kNotPlain) continue;
+    const int z = conv::detail::fmtnum_zones(pic.c_str(), zones, slow, size, digits.c_str(), -1, decpos, negative, -1);
+    const std::string where = "seed " + std::to_string(kSeed) + " round " + std::to_string(round) + ": picture \"" +
+                              pic + "\" units " + std::to_string(units) + " scale " + std::to_string(scale) +
+                              " negative " + std::to_string(negative) + " size " + std::to_string(size);
+    ASSERT_EQ(q, z) << where;
+    ASSERT_STREQ(quick, slow) << where;
+    ++taken;
+  }
+  EXPECT_GT(taken, 3000);
+  conv::fcreset();
+}
+
+// longtoa and moneytoa, with their quick way for whole numbers, give what
+// their digits' way gave before it, for every kind of picture, value, size
+// and precision, in both built-in countries.
+int digits_way_money(double value, const char* picture, char* buf, int size, int precision) {
+  conv::detail::SignPicture store;
+  const conv::detail::SignPicture* pic;
+  char digits[16];
+  int decpos;
+  const int count = conv::detail::picture_digits(value, picture, &store, &pic, digits, &decpos);
+  if (count < 0) return count;
+  decpos -= conv::detail::country().scale;
+  if (decpos < -15 || decpos > 15) return -3;
+  return conv::detail::fmtnum_sign(*pic, buf, size, digits, count, decpos, value < 0.0 ? 1 : 0, precision);
+}
+
+int digits_way_long(int32_t value, const char* picture, char* buf, int size) {
+  conv::detail::SignPicture store;
+  const conv::detail::SignPicture& pic = conv::detail::sign_picture(picture, value < 0 ? -1 : value > 0, &store);
+  if (pic.length < 0) return -4;
+  const std::string magnitude = value == 0 ? "" : std::to_string(value < 0 ? -int64_t{value} : int64_t{value});
+  const int n = static_cast<int>(magnitude.size());
+  return conv::detail::fmtnum_sign(pic, buf, size, magnitude.c_str(), n, n, value < 0 ? 1 : 0, -1);
+}
+
+TEST(QuickWayTest, WholeNumbersPrintAsTheirDigitsDo) {
+  std::mt19937_64 rng(kSeed + 1);
+  const char* const countries[] = {"01", "39"};
+  const std::vector<std::string> fixed = {"-##########0.00", "-###,###,###,##0.00", "-##########0", "#######0",
+                                          "-#############0.00", "#,##0.00;(#,##0.00);nil", "-#0.00;;zero", "0",
+                                          "##.##", "###.0005", "#.#", "$#,##0.00-", "0000", "-,,#,0.000#"};
+  int whole = 0;
+  for (int round = 0; round < 80000; ++round) {
+    ASSERT_EQ(conv::fcountry(countries[round % 2]), 0);
+    std::string pic;
+    if (rng() % 3 == 0) {
+      std::mt19937 prng(static_cast<uint32_t>(rng()));
+      pic = random_picture(prng);
+      if (rng() % 4 == 0) pic += ";" + random_picture(prng);
+    } else {
+      pic = fixed[rng() % fixed.size()];
+    }
+    const char* picture = pic.c_str();
+    if (rng() % 6 == 0) picture = rng() % 2 ? conv::fcmoneypic() : conv::fclongpic();
+    double v;
+    switch (rng() % 6) {
+      case 0: v = static_cast<double>(static_cast<int64_t>(rng() % 2000000001) - 1000000000); break;
+      case 1: v = rng() % 2 ? 0.0 : -0.0; break;
+      case 2: v = static_cast<double>(static_cast<int64_t>(rng() % (uint64_t{1} << 51))) * (rng() % 2 ? 1 : -1); break;
+      case 3: {
+        static constexpr double kEdges[] = {999999999999999.0, 1e15, -1e15, 1e15 + 2, 0.5, -0.5, 1e300, -99.0,
+                                            100.0, 9999999.0, -100000000000.0};
+        v = kEdges[rng() % 11];
+        break;
+      }
+      case 4: v = static_cast<double>(static_cast<int64_t>(rng() % 2000001) - 1000000) / 8.0; break;
+      default: {
+        const uint64_t bits = rng();
+        std::memcpy(&v, &bits, sizeof v);
+        break;
+      }
+    }
+    const int precision = rng() % 3 == 0 ? static_cast<int>(rng() % 6) - 2 : -1;
+    const int size = rng() % 4 == 0 ? static_cast<int>(rng() % 24) : 100;
+    const int32_t n = rng() % 2 ? static_cast<int32_t>(rng()) : static_cast<int32_t>(rng() % 20001) - 10000;
+    const std::string where = "seed " + std::to_string(kSeed + 1) + " round " + std::to_string(round) +
+                              ": picture \"" + picture + "\" value " + std::to_string(v) + " long " +
+                              std::to_string(n) + " precision " + std::to_string(precision) + " size " +
+                              std::to_string(size);
+    char now[100], before[100];
+    const int m = conv::moneytoa(v, picture, now, size, precision);
+    ASSERT_EQ(m, digits_way_money(v, picture, before, size, precision)) << where;
+    if (m >= 0) {
+      ASSERT_STREQ(now, before) << where;
+      if (v == std::floor(v)) ++whole;
+    }
+    const int l = conv::longtoa(n, picture, now, size);
+    ASSERT_EQ(l, digits_way_long(n, picture, before, size)) << where;
+    if (l >= 0) {
+      ASSERT_STREQ(now, before) << where;
+    }
+  }
+  EXPECT_GT(whole, 15000);
+  conv::fcreset();
+}
+
 // The country's own pictures, known by their address and read once per set,
 // give what the same pictures give as texts of the caller's, through
 // changes of the set (the two sets differ in their money picture, point and

@@ -261,8 +261,35 @@ TEST_F(DtOpenTest, NameTooLongForItsSuffixGives1035) {
   EXPECT_EQ(derror(), 1002);
 }
 
-TEST_F(DtOpenTest, ReadFailureGives1036WithTheSystemReason) {
+// A schema of many fields: its dictionary takes several reads.
+std::string many_fields(int n) {
+  std::string s = "access sequential\n";
+  for (int i = 0; i < n; ++i) s += "field f" + std::to_string(i) + " integer\n";
+  return s + "key f0\n";
+}
+
+TEST_F(DtOpenTest, ASmallDictionaryIsReadWithOneRead) {
   write_bytes(path("d.d"), dictionary_bytes(kSchema));
+  sys::file_fault_reset();
+  Dictionary* d = dt_open(path("d").c_str(), "r");
+  ASSERT_NE(d, nullptr) << derrmsg();
+  EXPECT_EQ(sys::file_op_count(sys::FileOp::Read), 1);
+  dtclose(d);
+  // A large one reads on where the last read ended, and all of it arrives.
+  write_bytes(path("d.d"), dictionary_bytes(many_fields(400)));
+  sys::file_fault_reset();
+  d = dt_open(path("d").c_str(), "r");
+  ASSERT_NE(d, nullptr) << derrmsg();
+  EXPECT_EQ(d->header.field_count, 400);
+  EXPECT_EQ(d->fields.size(), 400u);
+  EXPECT_EQ(d->fields[399].number, 400);
+  EXPECT_EQ(sys::file_op_count(sys::FileOp::Read), 4);
+  dtclose(d);
+}
+
+TEST_F(DtOpenTest, ReadFailureGives1036WithTheSystemReason) {
+  // Large enough that reads 2 to 4 fall inside the records.
+  write_bytes(path("d.d"), dictionary_bytes(many_fields(400)));
   for (long nth = 1; nth <= 4; ++nth) {
     sys::file_fault_reset();
     sys::file_fault(sys::FileOp::Read, nth, EIO);

@@ -187,3 +187,74 @@ TEST(DxCache, PagesOfForgottenHandlesAreReusedBeforeHeldOnesAreEvicted) {
 }
 
 }  // namespace
+
+// A close flushes the shared caches only when they exist: before the index
+// cache is made there is nothing to write, and afterwards its changed
+// blocks go out as a flush() of the cache itself sends them.
+TEST(DxCache, PagesOfTheSharedCachesFlushOnlyOnceACacheIsMade) {
+  std::string dir = dxtest::temp_dir();
+  std::string p = dir + "/c";
+  int fd = sys::file_open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  EXPECT_EQ(dx::flush_index_pages(fd), 1);  // each test runs in a process of its own
+  EXPECT_EQ(dx::flush_record_pages(fd), 1);
+  uint8_t block[512];
+  std::memset(block, 'b', sizeof block);
+  ASSERT_EQ(dx::index_cache().write(fd, block, sizeof block, 0), 512);
+  EXPECT_EQ(sys::file_size(fd), 0);  // held back
+  EXPECT_EQ(dx::flush_index_pages(fd), 1);
+  EXPECT_EQ(sys::file_size(fd), 512);
+  ASSERT_EQ(dx::record_cache().write(fd, "r", 1, 512), 1);
+  EXPECT_EQ(dx::flush_record_pages(fd), 1);
+  EXPECT_EQ(sys::file_size(fd), 513);
+  dx::index_cache().forget(fd);
+  dx::record_cache().forget(fd);
+  sys::file_close(fd);
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+namespace {
+
+// The generation stays while reads are served from held pages, and moves
+// on with everything that may change what a read gives: a page loaded, a
+// write, a page changed in place, a page pushed out, a handle forgotten.
+TEST(DxCache, GenerationMovesWithEveryChangeOfWhatIsHeld) {
+  std::string dir = dxtest::temp_dir();
+  std::string p = dir + "/g";
+  int fd = sys::file_open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  uint8_t page[16];
+  std::memset(page, 'a', 16);
+  ASSERT_EQ(sys::file_write_at(fd, page, 16, 0), 16);
+  ASSERT_EQ(sys::file_write_at(fd, page, 16, 16), 16);
+  ASSERT_EQ(sys::file_write_at(fd, page, 16, 32), 16);
+  dx::PageCache c(16, 2, true);
+  uint64_t g = c.generation();
+  EXPECT_NE(g, 0u);
+  uint8_t buf[16];
+  auto moved = [&] {
+    const uint64_t now = c.generation();
+    const bool m = now != g;
+    g = now;
+    return m;
+  };
+  ASSERT_EQ(c.read(fd, buf, 16, 0), 16);
+  EXPECT_TRUE(moved()) << "page loaded";
+  ASSERT_EQ(c.read(fd, buf, 16, 0), 16);
+  uint64_t* mark = nullptr;
+  ASSERT_NE(c.peek_marked(fd, 0, 16, &mark), nullptr);
+  ASSERT_NE(c.peek(fd, 0, 16), nullptr);
+  EXPECT_FALSE(moved()) << "reads of a held page";
+  ASSERT_EQ(c.write(fd, "b", 1, 3), 1);
+  EXPECT_TRUE(moved()) << "write";
+  ASSERT_NE(c.modify(fd, 0), nullptr);
+  EXPECT_TRUE(moved()) << "changed in place";
+  ASSERT_EQ(c.read(fd, buf, 16, 16), 16);
+  EXPECT_TRUE(moved()) << "second page loaded";
+  ASSERT_EQ(c.read(fd, buf, 16, 32), 16);
+  EXPECT_TRUE(moved()) << "third page loaded, one pushed out";
+  c.forget(fd);
+  EXPECT_TRUE(moved()) << "forgotten";
+  sys::file_close(fd);
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+}  // namespace

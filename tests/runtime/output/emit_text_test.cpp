@@ -14,8 +14,8 @@ namespace {
 TEST(EmitText, FirstTextLandsOnFirstlineAndFinishFillsThePage) {
   PagerFixture f;
   f.emit("hello");
-  EXPECT_EQ(f.events.line, 4);
-  EXPECT_EQ(f.events.column, 6);
+  EXPECT_EQ(f.line(), 4);
+  EXPECT_EQ(f.column(), 6);
   finish_report(f.pager);
   EXPECT_EQ(f.output(), lines(3) + "hello" + lines(63));
   EXPECT_EQ(f.pager.state.line, 0);
@@ -52,8 +52,8 @@ TEST(EmitText, LongTextBreaksAfterPagewidth) {
   PagerFixture f;
   f.emit(std::string(85, 'a'));
   EXPECT_EQ(f.output(), lines(3) + std::string(80, 'a') + "\n" + std::string(5, 'a'));
-  EXPECT_EQ(f.events.line, 5);
-  EXPECT_EQ(f.events.column, 6);
+  EXPECT_EQ(f.line(), 5);
+  EXPECT_EQ(f.column(), 6);
 }
 
 TEST(EmitText, TabMovesToTheNextTabColumnAndIsWrittenAsIs) {
@@ -72,7 +72,7 @@ TEST(EmitText, HeadingLongerThanThePageWidthWraps) {
   f.heading(kPageHeading, [&] { f.emit(std::string(25, 'H') + "\n"); });
   f.emit("body");
   EXPECT_EQ(f.output(), lines(3) + std::string(20, 'H') + "\n" + std::string(5, 'H') + "\nbody");
-  EXPECT_EQ(f.events.line, 6);
+  EXPECT_EQ(f.line(), 6);
 }
 
 TEST(EmitText, FootingRunsOnTheLastPageWithItsPageNumber) {
@@ -312,16 +312,16 @@ TEST(EmitText, SpecialVariablesFollowThePage) {
   int32_t footing_line = -1, footing_column = -1;
   f.pager.settings = {.pagelength = 8, .pagewidth = 80, .firstline = 2, .lastline = 4};
   f.heading(kPageFooting, [&] {
-    footing_line = f.events.line;
-    footing_column = f.events.column;
+    footing_line = f.line();
+    footing_column = f.column();
   });
   f.emit("ab");
-  EXPECT_EQ(f.events.line, 2);
-  EXPECT_EQ(f.events.column, 3);
+  EXPECT_EQ(f.line(), 2);
+  EXPECT_EQ(f.column(), 3);
   f.emit("\n\n\n");
   EXPECT_EQ(footing_line, 5);
   EXPECT_EQ(footing_column, 1);
-  EXPECT_EQ(f.events.line, 0);
+  EXPECT_EQ(f.line(), 0);
   EXPECT_EQ(f.events.page, 2);
 }
 

@@ -13,6 +13,7 @@
 #include "output/emit_text.h"
 #include "output/page_state.h"
 #include "output/report_sink.h"
+#include "values/value.h"
 
 namespace output_test {
 
@@ -20,7 +21,7 @@ class FakePageEvents : public PageEvents {
  public:
   std::map<BlockPos, std::function<void()>> blocks;
   std::string block_log;  // one letter per block run, in order
-  int32_t page = 1, line = 0, column = 1;
+  int32_t page = 1;
 
   // Blocks nest no deeper than the interpreter's call stack allows (25
   // entries); where zar stops with "call stack overflow", this throws.
@@ -35,8 +36,6 @@ class FakePageEvents : public PageEvents {
     if (it != blocks.end()) it->second();
     --depth;
   }
-  void set_line(int32_t l) override { line = l; }
-  void set_column(int32_t c) override { column = c; }
   void next_page() override { ++page; }
 };
 
@@ -49,12 +48,19 @@ struct PagerFixture {
   FakePageEvents events;
   PageState page;
   Pager pager{page};
+  // $line and $column as the pager keeps them.
+  Value line_var = number_value(ValueType::Integer, 0);
+  Value column_var = number_value(ValueType::Integer, 1);
 
   PagerFixture() {
     sink.fd = memfd_create("report", 0);
     pager.sink = &sink;
     pager.events = &events;
+    pager.line_var = &line_var;
+    pager.column_var = &column_var;
   }
+  int32_t line() const { return static_cast<int32_t>(value_number(line_var)); }
+  int32_t column() const { return static_cast<int32_t>(value_number(column_var)); }
   ~PagerFixture() { ::close(sink.fd); }
 
   void heading(BlockPos which, std::function<void()> body) {

@@ -13,6 +13,7 @@
 #include "output/setup_variables.h"
 #include "runtime.h"
 #include "setup_report.h"
+#include "values/array_values.h"
 #include "values/value_access.h"
 #include "zasm.h"
 
@@ -99,6 +100,123 @@ TEST(Totals, TextFieldSummedIntoARealBecomesANumber) {
   accumulate_file_totals(l.rt, 1);
   EXPECT_EQ(value_as_real(*l.var("T").value), 12.5);
   EXPECT_EQ(l.f.type, ValueType::Real);  // the addition converted the field's value in place
+}
+
+// The totals found once at set-up against the chain searched at every
+// addition: the same sums, bit for bit, over fields, totals of totals (three
+// deep), arrays with and without a TOTAL subscript, element assignments and
+// a variable that nothing sums.
+constexpr char kNestedReport[] =
+    "file _parmf\n"
+    "file D path=\"d\"\n"
+    "var F type=integer flags=b\n"
+    "var M type=money flags=b\n"
+    "var N type=real\n"
+    "file _varf\n"
+    "var A type=integer elem=3 esize=2 len=6 flags=ab\n"
+    "var T type=real total=F flags=t\n"
+    "var R type=real total=F flags=r\n"
+    "var TT type=real total=T flags=r\n"
+    "var TTT type=real total=TT flags=r\n"
+    "var TM type=real total=M flags=t\n"
+    "var RM type=real total=M flags=r\n"
+    "var TA type=real total=A flags=r\n"
+    "var TA2 type=real total=A sub=2 flags=r\n"
+    "var TTA type=real total=TA flags=r\n"
+    "var C type=long\n"
+    "main:\n    end\n";
+
+struct Summing {
+  Runtime rt;
+  Value f{}, f_prev{}, m{}, m_prev{};
+  int index(const char* name) const {
+    for (int i = 0; i < rt.image.var_count; ++i)
+      if (std::string(rt.image.vars[i].name) == name) return i;
+    return -1;
+  }
+  VarSymbol& var(const char* name) { return rt.image.vars[index(name)]; }
+
+  explicit Summing(bool planned) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(assemble_report(kNestedReport, &bytes, &error)) << error;
+    EXPECT_TRUE(load_report(bytes.data(), bytes.size(), "r.rpt", rt.image, &error)) << error;
+    rt.parm_file = 0;
+    rt.var_file = 2;
+    setup_special_variables(rt);
+    EXPECT_EQ(setup_report_variables(rt), 0);
+    EXPECT_TRUE(rt.totals_plan.ready);
+    if (!planned) forget_totals_plan(rt);
+    var("F").value = &f;
+    var("F").other_value = &f_prev;
+    var("M").value = &m;
+    var("M").other_value = &m_prev;
+  }
+  ~Summing() {
+    var("F").value = var("F").other_value = var("M").value = var("M").other_value = nullptr;
+    release_report_variables(rt);
+  }
+
+  // Records and assignments in turn; every total's value as its bytes.
+  std::vector<std::string> go() {
+    const double fs[] = {1, -2, 3.5, 40000, 0};
+    const double ms[] = {150, -25, 1e9, 3, 7};
+    for (int i = 0; i < 5; ++i) {
+      f = number_value(ValueType::Integer, fs[i]);
+      m = number_value(ValueType::Money, ms[i]);
+      accumulate_file_totals(rt, 1);
+      const Value sub = number_value(ValueType::Integer, 1 + i % 3);
+      array_store(var("A"), sub, number_value(ValueType::Integer, 10 * i + 1), true);
+      accumulate_totals(rt, var("A"), *var("A").value, &sub);
+      if (i == 3) accumulate_totals(rt, var("A"), *var("A").value, nullptr);
+      *var("C").value = number_value(ValueType::Real, i);
+      accumulate_totals(rt, var("C"), *var("C").value, nullptr);
+    }
+    std::vector<std::string> sums;
+    for (const char* name : {"T", "R", "TT", "TTT", "TM", "RM", "TA", "TA2", "TTA", "C"}) {
+      VarSymbol& t = var(name);
+      const int elements = (t.flags & kVarArray) ? t.elements : 1;
+      for (int e = 1; e <= elements; ++e) {
+        Value v = *t.value;
+        if (t.flags & kVarArray) array_fetch(t, number_value(ValueType::Integer, e), v, true);
+        sums.push_back(std::string(name) + "(" + std::to_string(e) + ") " + std::to_string(v.type) + " " +
+                       std::to_string(value_as_real(v)) + " " +
+                       std::string(reinterpret_cast<const char*>(&v.payload), sizeof v.payload));
+      }
+    }
+    return sums;
+  }
+};
+
+TEST(Totals, FoundOnceAddAsTheChainSearchedEachTimeDoes) {
+  std::vector<std::string> planned, searched;
+  {
+    Summing r(true);
+    planned = r.go();
+    EXPECT_EQ(value_as_real(*r.var("TTT").value), 40002.5);
+    EXPECT_EQ(planned[6].substr(0, 16), "TA(1) 3 63.00000");  // 1 + 31 + 31
+    EXPECT_EQ(planned[9].substr(0, 16), "TA2(1) 3 63.0000");  // 11 + 11 + 41
+  }
+  {
+    Summing r(false);
+    searched = r.go();
+  }
+  EXPECT_EQ(planned, searched);
+}
+
+TEST(Totals, PlanListsTheFieldsWithTotalsAndIsForgottenAtRelease) {
+  Summing r(true);
+  const TotalsPlan& p = r.rt.totals_plan;
+  ASSERT_EQ(p.file_first.size(), 4u);
+  std::vector<int> fields(p.fields.begin() + p.file_first[1], p.fields.begin() + p.file_first[2]);
+  EXPECT_EQ(fields, (std::vector<int>{r.index("F"), r.index("M")}));
+  // F's new value goes into TTT, TT, T (deepest first), then R.
+  std::vector<int> targets;
+  for (int s = p.var_first[r.index("F")]; s < p.var_first[r.index("F") + 1]; ++s) targets.push_back(p.steps[s].target);
+  EXPECT_EQ(targets, (std::vector<int>{r.index("TTT"), r.index("TT"), r.index("T"), r.index("R")}));
+  EXPECT_EQ(p.var_first[r.index("C")], p.var_first[r.index("C") + 1]);
+  forget_totals_plan(r.rt);
+  EXPECT_FALSE(r.rt.totals_plan.ready);
 }
 
 }  // namespace
