@@ -78,21 +78,25 @@ int make_keys(const char* csv, long count, const char* out_path) {
   return std::fclose(out) == 0 ? 0 : fail(std::string("can't write ") + out_path);
 }
 
-bool read_keys(const char* path, std::vector<Key>* keys) {
-  FILE* in = std::fopen(path, "r");
-  if (!in) return false;
+// The keys of a file made by make_keys, read one at a time as they are
+// looked up, so that neither side holds the list (at 10^7 keys that would
+// be most of its memory).
+struct KeyReader {
+  FILE* in = nullptr;
   char line[128];
-  while (std::fgets(line, sizeof line, in)) {
-    char* comma = std::strchr(line, ',');
-    if (!comma) continue;
-    Key k;
-    k.custno = int32_t(std::atol(line));
-    k.city.assign(comma + 1, std::strcspn(comma + 1, "\n"));
-    keys->push_back(std::move(k));
+  long count = 0;
+  bool next(Key* k) {
+    while (std::fgets(line, sizeof line, in)) {
+      char* comma = std::strchr(line, ',');
+      if (!comma) continue;
+      k->custno = int32_t(std::atol(line));
+      k->city.assign(comma + 1, std::strcspn(comma + 1, "\n"));
+      ++count;
+      return true;
+    }
+    return false;
   }
-  std::fclose(in);
-  return !keys->empty();
-}
+};
 
 // A char field's text: up to its length, without the trailing blanks.
 void put_text(FILE* out, const uint8_t* field, size_t length) {
@@ -101,7 +105,7 @@ void put_text(FILE* out, const uint8_t* field, size_t length) {
   std::fwrite(field, 1, n, out);
 }
 
-int with_libz(bool by_index, const char* path, const std::vector<Key>& keys) {
+int with_libz(bool by_index, const char* path, KeyReader& keys) {
   FileControlBlock* f = dopen(path, "r");
   if (!f) return fail(std::string(path) + ": " + derrmsg());
   const char* const names[] = {"custno", "name", "city", nullptr};
@@ -113,7 +117,7 @@ int with_libz(bool by_index, const char* path, const std::vector<Key>& keys) {
   if (city.length != kCityLength) return fail(std::string(path) + ": city is not a field of 12 characters");
   std::vector<uint8_t> buffer(size_t(size), 0);
   uint8_t* b = buffer.data();
-  for (const Key& k : keys) {
+  for (Key k; keys.next(&k);) {
     std::memcpy(b + custno.buffer_offset, &k.custno, 4);
     if (by_index) strbcpy(reinterpret_cast<char*>(b + city.buffer_offset), k.city.c_str(), kCityLength);
     if ((by_index ? dfindm(b, f) : dfindk(b, f)) < 0)
@@ -129,7 +133,7 @@ int with_libz(bool by_index, const char* path, const std::vector<Key>& keys) {
   return dclose(f) == 1 ? 0 : fail(std::string(path) + ": " + derrmsg());
 }
 
-int with_sqlite(bool by_index, const char* path, const std::vector<Key>& keys) {
+int with_sqlite(bool by_index, const char* path, KeyReader& keys) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     return fail(std::string(path) + ": " + sqlite3_errmsg(db));
@@ -140,7 +144,7 @@ int with_sqlite(bool by_index, const char* path, const std::vector<Key>& keys) {
   if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
     return fail(std::string(path) + ": " + sqlite3_errmsg(db));
-  for (const Key& k : keys) {
+  for (Key k; keys.next(&k);) {
     sqlite3_bind_int(s, 1, k.custno);
     if (by_index) sqlite3_bind_text(s, 2, k.city.data(), int(k.city.size()), SQLITE_STATIC);
     if (sqlite3_step(s) != SQLITE_ROW) return fail(std::string(path) + ": customer " + std::to_string(k.custno) + " not found");
@@ -173,9 +177,12 @@ int main(int argc, char** argv) {
     return make_keys(argv[2], count, argv[4]);
   }
   if ((what != "libz" && what != "sqlite") || (how != "key" && how != "index")) return usage(stderr, 2);
-  std::vector<Key> keys;
-  if (!read_keys(argv[4], &keys)) return fail(std::string("no keys in ") + argv[4]);
+  KeyReader keys;
+  keys.in = std::fopen(argv[4], "r");
+  if (!keys.in) return fail(std::string("can't read ") + argv[4]);
   const int status = what == "libz" ? with_libz(how == "index", argv[3], keys) : with_sqlite(how == "index", argv[3], keys);
+  std::fclose(keys.in);
+  if (status == 0 && keys.count == 0) return fail(std::string("no keys in ") + argv[4]);
   if (std::fflush(stdout) != 0) return fail("can't write the standard output");
   return status;
 }
