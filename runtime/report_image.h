@@ -15,6 +15,7 @@
 struct FileControlBlock;
 // The selection state of a data file (data/selection_state.h) and its
 // previously selected records (data/selection_input.h).
+struct FieldStep;
 struct KeyDescriptor;
 struct KeySlot;
 struct SelectionInput;
@@ -52,6 +53,8 @@ struct FileSymbol {
   char* buffer_b;
   int16_t record_length;
   int32_t buffer_bytes;       // of each record buffer: the record, then its text area
+  FieldStep* field_steps;     // the fields as a record is loaded (data/field_plan.h), or null
+  int16_t field_step_count;
   int16_t eof_state;
   int16_t file_full;
   int16_t error;

@@ -100,15 +100,20 @@ EntryShape shape_of(FileControlBlock* file, int index) {
 
 // Sums up the entries the active records call for, reading the data file
 // in long runs of records. done counts the records passed.
+// statuses, when given, sees each record's status byte, and learns
+// whether every record was read whole.
 void sum_wanted(FileControlBlock* file, int32_t count, const std::vector<EntryShape>& shapes,
-                std::vector<Fingerprint>& wanted, const std::function<void(int32_t done)>& done) {
+                std::vector<Fingerprint>& wanted, const std::function<void(int32_t done)>& done,
+                dx::RecordStatuses* statuses) {
   const size_t length = file->record_length;
   const int32_t per = static_cast<int32_t>(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(length, 1)));
   // Not cleared first: every byte used is read into it.
   const auto run_records = static_cast<size_t>(std::max<int32_t>(1, std::min(per, count)));
   const std::unique_ptr<uint8_t[]> run = std::make_unique_for_overwrite<uint8_t[]>(run_records * length);
   uint8_t entry[dx::kBlockSize];
+  bool every_record = true;
   auto add = [&](int32_t r, const uint8_t* rec) {
+    if (statuses != nullptr) statuses->see(r, rec[0]);
     if (rec[0] != kStatusActive) return;
     for (size_t k = 0; k < shapes.size(); ++k) {
       const EntryShape& s = shapes[k];
@@ -132,6 +137,7 @@ void sum_wanted(FileControlBlock* file, int32_t count, const std::vector<EntrySh
       for (int32_t i = r; i < r + want; ++i) {
         if (dread(file, i) == 0) {
           (void)derror();
+          every_record = false;
           continue;
         }
         add(i, file->record_buffer.data());
@@ -140,16 +146,21 @@ void sum_wanted(FileControlBlock* file, int32_t count, const std::vector<EntrySh
       continue;
     }
     for (int32_t i = 0; i < got; ++i) add(r + i, run.get() + static_cast<size_t>(i) * length);
-    if (got < want) break;  // the rest are no whole records
+    if (got < want) {  // the rest are no whole records
+      every_record = false;
+      break;
+    }
     r += got;
   }
+  if (statuses != nullptr) statuses->every_record = every_record;
 }
 
 }  // namespace
 
 dx::CheckReport dxcheck(FileControlBlock* file, const std::function<void(int64_t, int64_t)>& progress,
-                        const std::function<void(int, const uint8_t*, bool)>& visit) {
+                        const std::function<void(int, const uint8_t*, bool)>& visit, dx::RecordStatuses* statuses) {
   dx::CheckReport rep;
+  if (statuses != nullptr) statuses->every_record = false;
   if (dcheck(file, kNeedRead) == 0) {
     dx::add_problem(rep, std::string("the file cannot be checked: ") + derrmsg());
     return rep;
@@ -217,7 +228,7 @@ dx::CheckReport dxcheck(FileControlBlock* file, const std::function<void(int64_t
     if (walks.started()) {
       sum_wanted(file, count, shapes, wanted, [&](int32_t done) {
         if (progress) progress(std::min(walked(), records * n) + static_cast<int64_t>(done) * n, total);
-      });
+      }, statuses);
       if (!walks.finish(&rep)) {
         forget_walks();
         rep = dx::check_trees(file->index_handle, trees, meet);
@@ -230,7 +241,7 @@ dx::CheckReport dxcheck(FileControlBlock* file, const std::function<void(int64_t
       });
       sum_wanted(file, count, shapes, wanted, [&](int32_t done) {
         if (progress) progress(records * n + static_cast<int64_t>(done) * n, total);
-      });
+      }, statuses);
     }
   }
   uint8_t entry[dx::kBlockSize];

@@ -71,6 +71,12 @@ class TreeWalks {
   bool started_ = false;
 };
 
+// The status bytes of the records, as a check reads them.
+struct RecordStatuses {
+  std::function<void(int32_t record, uint8_t status)> see;
+  bool every_record = false;  // every record was read, and seen
+};
+
 }  // namespace dx
 
 // Checks an open file: the structure of every index of its index file, and
@@ -84,7 +90,11 @@ class TreeWalks {
 // previous entry's (record numbers aside); the calls for one index come
 // from one thread, those of different indexes may come at the same time.
 // What it saw holds only when the report has no problem: a damaged file
-// may show it entries more than once.
+// may show it entries more than once. statuses, when given, sees the
+// status byte of each record as the records are read (see, in record
+// order) and learns whether every record of the file was read whole, so
+// that a caller needs no pass of its own over the records.
 dx::CheckReport dxcheck(FileControlBlock* file,
                         const std::function<void(int64_t done, int64_t total)>& progress = {},
-                        const std::function<void(int index, const uint8_t* entry, bool tie)>& visit = {});
+                        const std::function<void(int index, const uint8_t* entry, bool tie)>& visit = {},
+                        dx::RecordStatuses* statuses = nullptr);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "d/d.h"
 #include "dx/dx.h"
 #include "dx/dxtree.h"
 
@@ -53,12 +54,13 @@ int compare_value(int type, const uint8_t* a, const uint8_t* b, int len) {
   }
 }
 
-}  // namespace
-
-int compare(const Tree& t, const uint8_t* a, const uint8_t* b, bool with_recno) {
+// The order of two entries by nparts key parts, part_at(p) giving part p
+// as a Part.
+template <typename PartAt>
+int compare_by(int nparts, PartAt part_at, const uint8_t* a, const uint8_t* b, bool with_recno) {
   int at = 4;
-  for (int p = 0; p < t.nparts; ++p) {
-    const Part& part = t.parts[p];
+  for (int p = 0; p < nparts; ++p) {
+    const Part part = part_at(p);
     int len = part.length;
     if (part.count > 1 && part.size > 0 && part.count * part.size <= len) {
       for (int e = 0; e < part.count; ++e) {
@@ -73,6 +75,30 @@ int compare(const Tree& t, const uint8_t* a, const uint8_t* b, bool with_recno) 
   }
   if (!with_recno) return 0;
   return sign(entry_recno(a), entry_recno(b));
+}
+
+}  // namespace
+
+int compare(const Tree& t, const uint8_t* a, const uint8_t* b, bool with_recno) {
+  return compare_by(t.nparts, [&](int p) -> const Part& { return t.parts[p]; }, a, b, with_recno);
+}
+
+int compare_parts(const KeyPart* parts, int nparts, const uint8_t* a, const uint8_t* b, bool with_recno) {
+  // Read as a Tree holds them (view_of), so that both orders are one.
+  if (nparts > kMaxParts) nparts = kMaxParts;
+  return compare_by(
+      nparts,
+      [&](int p) {
+        const KeyPart& k = parts[p];
+        Part q;
+        q.length = static_cast<int16_t>(k.length);
+        q.offset = static_cast<int16_t>(k.offset);
+        q.type = static_cast<int16_t>(k.type);
+        q.count = static_cast<int16_t>(k.element_count);
+        q.size = static_cast<int16_t>(k.element_size);
+        return q;
+      },
+      a, b, with_recno);
 }
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include "dx/dxnode.h"
 
+struct KeyPart;
+
 namespace dx {
 
 // One key part as the comparison needs it (lengths and offsets in bytes).
@@ -73,6 +75,9 @@ int io_failed(const Tree& t, int err);  // 1018 with the system error; returns 0
 // Compare two entries of this index; with_recno adds the record numbers as
 // the last criterion.
 int compare(const Tree& t, const uint8_t* a, const uint8_t* b, bool with_recno);
+// The same order with the key parts as the file control block holds them
+// (the first kMaxParts, as a Tree takes them), without making a Tree.
+int compare_parts(const KeyPart* parts, int nparts, const uint8_t* a, const uint8_t* b, bool with_recno);
 
 // Binary search of a node for entry x: *r becomes the number of entries
 // smaller than x; returns true when x is entry *r.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/data_file.h"
+#include "data/field_plan.h"
 #include "data/field_transfer.h"
 #include "data/file_chain.h"
 #include "values/scratch_text.h"
@@ -16,11 +17,30 @@ namespace {
 // The text area of a buffer lies behind its record.
 char* text_area(const FileSymbol& f, char* buffer) { return buffer + f.record_length; }
 
+// A slot about to take a field's value from its buffer: a text assigned to
+// it is given back, and it takes the field's type and flags (a field's text
+// lives in the buffer, never in a block of the slot's own).
+inline void clear_for_field(const VarSymbol& v, Value& slot) {
+  if ((slot.flags & kValueOwned) && !(v.flags & kVarArray) && is_text_type(slot.type)) values_free(value_text(slot));
+  slot.flags = static_cast<uint16_t>(v.flags & ~kValueOwned);
+  slot.type = v.type;
+}
+
 }  // namespace
 
 void load_other_values(Runtime& rt, int file) {
   FileSymbol& f = rt.image.files[file];
   if (f.buffer_a == nullptr) return;
+  if (f.field_steps != nullptr && f.eof_state == kEofReading) {
+    char* buffer = f.buffer_a;
+    for (const FieldStep *s = f.field_steps, *end = s + f.field_step_count; s != end; ++s) {
+      Value* slot = s->var->other_value;
+      if (slot == nullptr) continue;
+      clear_for_field(*s->var, *slot);
+      load_planned(*s, *slot, buffer);
+    }
+    return;
+  }
   char* text = text_area(f, f.buffer_a);
   const bool at_end = f.eof_state != kEofReading;
   for_each_field(rt, file, [&](VarSymbol& v) {
@@ -28,16 +48,12 @@ void load_other_values(Runtime& rt, int file) {
     char* field_text = text;
     text += field_text_bytes(v);
     if (slot == nullptr) return;
-    const bool array = (v.flags & kVarArray) != 0;
-    if (!array && is_text_type(slot->type) && (slot->flags & kValueOwned)) values_free(value_text(*slot));
-    // A field's text lives in the buffer, never in a block of the slot's own.
-    slot->flags = static_cast<uint16_t>(v.flags & ~kValueOwned);
+    clear_for_field(v, *slot);
     if (at_end) {
       slot->type = ValueType::None;
-      if (!array) value_set_number(*slot, 0.0);  // an array keeps its element table
+      if (!(v.flags & kVarArray)) value_set_number(*slot, 0.0);  // an array keeps its element table
       return;
     }
-    slot->type = v.type;
     load_field(v, *slot, f.buffer_a, field_text);
   });
 }
@@ -63,33 +79,28 @@ void make_current(Runtime& rt, int file) {
 
 void make_decoded_current(Runtime& rt, int file) {
   FileSymbol& f = rt.image.files[file];
-  if (f.buffer_a == nullptr || f.eof_state != kEofReading || f.buffer_bytes < f.record_length) {
+  if (f.buffer_a == nullptr || f.field_steps == nullptr || f.eof_state != kEofReading ||
+      f.buffer_bytes < f.record_length) {
     make_current(rt, file);
     return;
   }
   std::swap(f.buffer_a, f.buffer_b);
   // The record and the texts decoded from it, each at its place.
-  if (f.buffer_bytes > 0) std::memcpy(f.buffer_a, f.buffer_b, static_cast<size_t>(f.buffer_bytes));
-  char* text = text_area(f, f.buffer_a);
-  for_each_field(rt, file, [&](VarSymbol& v) {
+  char* buffer = f.buffer_a;
+  if (f.buffer_bytes > 0) std::memcpy(buffer, f.buffer_b, static_cast<size_t>(f.buffer_bytes));
+  for (const FieldStep *s = f.field_steps, *end = s + f.field_step_count; s != end; ++s) {
+    VarSymbol& v = *s->var;
     std::swap(v.value, v.other_value);
     Value* slot = v.other_value;
-    char* field_text = text;
-    text += field_text_bytes(v);
-    if (slot == nullptr) return;
-    const bool array = (v.flags & kVarArray) != 0;
-    if (!array && is_text_type(slot->type) && (slot->flags & kValueOwned)) values_free(value_text(*slot));
-    slot->flags = static_cast<uint16_t>(v.flags & ~kValueOwned);
-    slot->type = v.type;
+    if (slot == nullptr) continue;
+    clear_for_field(v, *slot);
     // An array's slot has an element table of its own; copying a value
     // that resets on copy may have zeroed it.
-    if (array || (slot->flags & kValueResetAfterCopy) || v.value == nullptr) {
-      load_field(v, *slot, f.buffer_a, field_text);
-      return;
-    }
-    if (is_text_type(v.type))
-      value_set_text(*slot, field_text);
+    if (s->load == FieldLoad::General || (slot->flags & kValueResetAfterCopy) || v.value == nullptr)
+      load_planned(*s, *slot, buffer);
+    else if (s->load == FieldLoad::Text)
+      value_set_text(*slot, buffer + s->text);
     else
       value_copy_payload(*slot, *v.value);
-  });
+  }
 }

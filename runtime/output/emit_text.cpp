@@ -100,6 +100,16 @@ void open_page(Pager& p, bool printing) {
   run_block(p, st.start_of_page);
 }
 
+// A text written at the sink's room that breaks the line or holds a
+// character of its own: emit_text's way, from a copy, since that way writes
+// where the text lies.
+[[gnu::noinline]] void emit_copied(Pager& p, const char* room, std::size_t n) {
+  char copy[kRoomMax];
+  const std::size_t size = n < sizeof copy ? n : sizeof copy;
+  std::memcpy(copy, room, size);
+  emit_text(p, std::string_view(copy, size));
+}
+
 }  // namespace
 
 void emit_text(Pager& p, std::string_view text) {
@@ -113,6 +123,16 @@ void emit_text(Pager& p, std::string_view text) {
       run_end(text.data(), 0, text.size()) == text.size()) {
     if (printing && !text.empty()) report_sink_write(*p.sink, text);
     st.column += static_cast<int32_t>(text.size());
+    mirror(p.column_var, st.column);
+    mirror(p.line_var, st.line);
+    return;
+  }
+  // A line end on an open page, before Lastline: the next line.
+  if (text.size() == 1 && text[0] == '\n' && !st.nothing_printed && st.line >= set.firstline &&
+      st.line != set.lastline) {
+    if (printing) report_sink_put(*p.sink, '\n');
+    st.column = 1;
+    ++st.line;
     mirror(p.column_var, st.column);
     mirror(p.line_var, st.line);
     return;
@@ -182,6 +202,18 @@ void emit_text(Pager& p, std::string_view text) {
   st.column = col;
   mirror(p.column_var, col);
   mirror(p.line_var, st.line);
+}
+
+void emit_placed(Pager& p, const char* room, std::size_t n) {
+  PageState& st = p.state;
+  if (n <= static_cast<std::size_t>(p.settings.pagewidth - st.column) + 1 && run_end(room, 0, n) == n) {
+    p.sink->used += n;
+    st.column += static_cast<int32_t>(n);
+    mirror(p.column_var, st.column);
+    mirror(p.line_var, st.line);
+    return;
+  }
+  emit_copied(p, room, n);
 }
 
 void end_page_here(Pager& p) {

@@ -4,6 +4,7 @@
 // bottom margin), and writes only the pages between Skippages and Maxpages.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "output/page_state.h"
@@ -12,6 +13,27 @@
 // Puts text on the page; it ends at its first NUL byte, if any. The first
 // call of a run (even with an empty text) first runs the report heading.
 void emit_text(Pager& p, std::string_view text);
+
+// The quick way of emit_text for a text of at most max bytes that the
+// caller writes straight into the output buffer: where to write it, when the
+// page is open and printed, so that emit_text would put a text of plain
+// characters that fits on the line out at once; null when it would not (the
+// caller then writes the text elsewhere and hands it to emit_text). max is
+// at most kRoomMax.
+inline constexpr std::size_t kRoomMax = 512;
+inline char* emit_room(Pager& p, std::size_t max) {
+  const PageState& st = p.state;
+  if (st.nothing_printed || st.line < p.settings.firstline || st.column > p.settings.pagewidth ||
+      !page_is_printed(p))
+    return nullptr;
+  ReportSink& sink = *p.sink;
+  if (sizeof sink.buffer - sink.used < max) report_sink_flush(sink);
+  return sink.buffer + sink.used;
+}
+
+// Puts on the page the n bytes written at room (from emit_room, with no
+// output in between), as emit_text(room, n) would.
+void emit_placed(Pager& p, const char* room, std::size_t n);
 
 // Ends the open page where the current line is: the page footing runs on
 // the current line and the page is filled up to Pagelength. Used when the

@@ -40,6 +40,67 @@ inline bool is_lone(const int16_t* ip, int16_t code) {
   return ip[0] == code && (ip[2] == kEndCode || ip[2] == kCodeStop);
 }
 
+// What the code words of one item tell, read once: the item is plain, with
+// its value operand, its length, precision and USING format.
+struct ItemPlan {
+  const int16_t* at = nullptr;  // the item's first operand word; null: a free entry
+  int16_t kind = 0;
+  bool plain = false;
+  int16_t operand = 0;  // kVariableCode, kStringCode or kConstantCode
+  int16_t index = 0;
+  int width = 0;
+  int precision = -1;
+  int words = 0;                 // operand words, up to the next statement's
+  UsingFormat format;   // the USING format, prepared
+};
+
+// The items read last, by their place in the code (the code does not change
+// while a report runs; a new run forgets them).
+constexpr int kPlans = 256;
+ItemPlan g_plans[kPlans];
+
+void read_plan(const Runtime& rt, const int16_t* ip, int16_t kind, ItemPlan& plan) {
+  plan = ItemPlan();
+  plan.at = ip;
+  plan.kind = kind;
+  if (!is_lone(ip, kVariableCode) && !is_lone(ip, kStringCode) && !is_lone(ip, kConstantCode)) return;
+  plan.operand = ip[0];
+  plan.index = ip[1];
+  const int16_t* const after = ip + 3;
+  if (kind == kValueUsing) {
+    if (!is_lone(after, kStringCode)) return;
+    const char* format = rt.image.strings[after[1]];
+    plan.format.text = format ? format : "";
+    plan.words = 6;
+    plan.plain = true;
+    return;
+  }
+  int words = 3;
+  const bool has_width = kind == kValueLength || kind == kValueLengthPrecision;
+  const bool has_precision = kind == kValueLengthPrecision || kind == kValuePrecision;
+  if (!has_width && !has_precision && kind != kValue) return;
+  if (has_width) {
+    if (!is_lone(ip + words, kConstantCode)) return;
+    plan.width = cut_to_16_bits(rt.image.constants[ip[words + 1]]);
+    words += 3;
+  }
+  if (has_precision) {
+    if (!is_lone(ip + words, kConstantCode)) return;
+    plan.precision = cut_to_16_bits(rt.image.constants[ip[words + 1]]);
+    if (plan.precision < 0) plan.precision = 0;
+    words += 3;
+  }
+  plan.words = words;
+  plan.plain = true;
+  return;
+}
+
+ItemPlan& plan_of(const Runtime& rt, const int16_t* ip, int16_t kind) {
+  ItemPlan& plan = g_plans[(reinterpret_cast<uintptr_t>(ip) / sizeof *ip) % kPlans];
+  if (plan.at != ip || plan.kind != kind) read_plan(rt, ip, kind, plan);
+  return plan;
+}
+
 // The value of the item: either a Value to format, or a text (is_text).
 struct PlainValue {
   Value v;
@@ -47,18 +108,25 @@ struct PlainValue {
   std::string_view text;  // the whole text, for USING
 };
 
-// Reads the value operand at ip into out; false when it is not plain.
-bool read_value(const Runtime& rt, const int16_t* ip, PlainValue& out) {
-  if (is_lone(ip, kVariableCode)) {
-    const VarSymbol& var = rt.image.vars[ip[1]];
+// n less the trailing blanks of text[0, n).
+inline size_t without_trailing_blanks(const char* text, size_t n) {
+  uint64_t w;
+  while (n >= 8 && (std::memcpy(&w, text + n - 8, 8), w == 0x2020202020202020ULL)) n -= 8;
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return n;
+}
+
+// Reads the item's value operand into out; false when it is not plain.
+bool read_value(const Runtime& rt, const ItemPlan& plan, PlainValue& out) {
+  if (plan.operand == kVariableCode) {
+    const VarSymbol& var = rt.image.vars[plan.index];
     const Value* slot = var.value;
     if ((var.flags & (kVarArray | kVarTotalReset)) || candidate_mode() || slot == nullptr) return false;
     if (slot->type == ValueType::Char) {
       const size_t width = var.esize > 0 ? static_cast<size_t>(var.esize) : 0;
       if (width + 1 >= kScratchTextSize - scratch_used()) return false;
       const char* text = value_text(*slot);
-      size_t n = text ? strnlen(text, width) : 0;
-      while (n > 0 && text[n - 1] == ' ') --n;
+      const size_t n = text ? without_trailing_blanks(text, strnlen(text, width)) : 0;
       out.is_text = true;
       out.text = std::string_view(n ? text : "", n);
       return true;
@@ -74,72 +142,66 @@ bool read_value(const Runtime& rt, const int16_t* ip, PlainValue& out) {
     value_copy_payload(out.v, *slot);
     return true;
   }
-  if (is_lone(ip, kStringCode)) {
-    const char* text = rt.image.strings[ip[1]];
+  if (plan.operand == kStringCode) {
+    const char* text = rt.image.strings[plan.index];
     out.is_text = true;
     out.text = text ? std::string_view(text) : std::string_view();
     return true;
   }
-  if (is_lone(ip, kConstantCode)) {
-    out.v.type = ValueType::Real;
-    out.v.flags = 0;
-    value_set_number(out.v, rt.image.constants[ip[1]]);
-    return true;
-  }
-  return false;
+  out.v.type = ValueType::Real;
+  out.v.flags = 0;
+  value_set_number(out.v, rt.image.constants[plan.index]);
+  return true;
 }
 
 }  // namespace
 
 bool print_plain_item(Runtime& rt, Pager& p, int16_t kind) {
   if (rt.settings.trace != 0) return false;
-  const int16_t* const ip = rt.image.code.get() + rt.pc;
+  ItemPlan& plan = plan_of(rt, rt.image.code.get() + rt.pc, kind);
+  if (!plan.plain) return false;
   PlainValue value;
-  if (!read_value(rt, ip, value)) return false;
-  const int16_t* const after = ip + 3;
+  if (!read_value(rt, plan, value)) return false;
+  values_use_settings(&rt.settings);
+  rt.pc += plan.words;
 
   if (kind == kValueUsing) {
-    if (!is_lone(after, kStringCode)) return false;
-    const char* format = rt.image.strings[after[1]];
-    values_use_settings(&rt.settings);
-    rt.pc += 6;
     if (value.is_text) {
       emit_text(p, value.text);  // a text is emitted even when empty
       return true;
     }
-    char buf[kUsingBytes];
-    const std::string_view text = format_using_text(value.v, format ? format : "", buf);
-    if (!text.empty()) emit_text(p, text);
+    // Formatted where the page's next text goes, when it can go out at once.
+    char* const room = emit_room(p, kUsingBytes);
+    char local[kUsingBytes];
+    const std::string_view text = format_using_prepared(value.v, plan.format, room ? room : local);
+    if (text.empty()) return true;
+    if (room) {
+      emit_placed(p, room, text.size());
+    } else {
+      emit_text(p, text);
+    }
     return true;
   }
 
-  int width = 0, precision = -1;
-  int words = 3;
-  const bool has_width = kind == kValueLength || kind == kValueLengthPrecision;
-  const bool has_precision = kind == kValueLengthPrecision || kind == kValuePrecision;
-  if (!has_width && !has_precision && kind != kValue) return false;
-  if (has_width) {
-    if (!is_lone(ip + words, kConstantCode)) return false;
-    width = cut_to_16_bits(rt.image.constants[ip[words + 1]]);
-    words += 3;
-  }
-  if (has_precision) {
-    if (!is_lone(ip + words, kConstantCode)) return false;
-    precision = cut_to_16_bits(rt.image.constants[ip[words + 1]]);
-    if (precision < 0) precision = 0;
-    words += 3;
-  }
-  values_use_settings(&rt.settings);
-  rt.pc += words;
-  char field[kFieldChars + 1];
+  char* const room = emit_room(p, kFieldChars + 1);
+  char local[kFieldChars + 1];
+  char* const field = room ? room : local;
   int n;
   if (value.is_text) {
     std::string_view t = value.text;
     if (t.size() > static_cast<size_t>(kFieldChars)) t = t.substr(0, kFieldChars);
-    n = format_text_field(t, width, precision, field);
+    n = format_text_field(t, plan.width, plan.precision, field);
   } else {
-    n = format_field(value.v, width, precision, field);
+    n = format_field(value.v, plan.width, plan.precision, field);
   }
-  emit_text(p, std::string_view(field, static_cast<size_t>(n)));
+  if (room) {
+    emit_placed(p, room, static_cast<size_t>(n));
+  } else {
+    emit_text(p, std::string_view(field, static_cast<size_t>(n)));
+  }
   return true;
+}
+
+void print_plans_forget() {
+  for (ItemPlan& plan : g_plans) plan.at = nullptr;
 }

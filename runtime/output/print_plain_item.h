@@ -18,3 +18,7 @@ struct Runtime;
 // string; never while the trace is on. Returns false, having read and done
 // nothing, for every other item.
 bool print_plain_item(Runtime& rt, Pager& p, int16_t kind);
+
+// Forgets what was read of the items of a run's code (a new run's code may
+// lie where the old one did).
+void print_plans_forget();

@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "output/finish_report.h"
 #include "output/page_variables.h"
+#include "output/print_plain_item.h"
 #include "runtime.h"
 
 namespace {
@@ -97,6 +98,7 @@ void report_pager_forget() {
   g_sink.failed = false;
   g_sink.bytes_written = 0;
   g_pager = nullptr;
+  print_plans_forget();
 }
 
 void finish_report_output(Runtime& rt) {

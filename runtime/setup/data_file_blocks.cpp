@@ -88,6 +88,8 @@ void release_data_files(Runtime& rt) {
     f.selection_input = nullptr;
     f.buffer_a = f.buffer_b = nullptr;
     f.buffer_bytes = 0;
+    f.field_steps = nullptr;
+    f.field_step_count = 0;
     f.key_descriptors = nullptr;
     f.lookup_pattern = nullptr;
   }

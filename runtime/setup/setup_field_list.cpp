@@ -7,6 +7,7 @@
 
 #include "d/d.h"
 #include "data/data_file.h"
+#include "data/field_plan.h"
 #include "data/field_transfer.h"
 #include "data/file_chain.h"
 #include "dt/dt.h"
@@ -94,6 +95,7 @@ int setup_field_list(Runtime& rt, int file) {
   f.buffer_a = static_cast<char*>(data_file_block(buffer_bytes, "file buffer"));
   f.buffer_b = static_cast<char*>(data_file_block(buffer_bytes, "file buffer"));
   f.buffer_bytes = static_cast<int32_t>(buffer_bytes);
+  make_field_plan(rt, file);
   // Every field starts with the values of an empty record.
   f.eof_state = kEofReading;
   load_other_values(rt, file);

@@ -115,12 +115,17 @@ void see_status(int32_t r, uint8_t s, Findings& out, long* active, long* deleted
   }
 }
 
+// Records read at once: 1 MiB of them.
+int32_t records_per_run(size_t length) {
+  return static_cast<int32_t>(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(length, 1)));
+}
+
 // The status bytes of records 1 .. count, read in long runs; status, when
 // not empty, gets each.
 void read_statuses(FileControlBlock* f, int32_t count, Findings& out, long* active, long* deleted,
                    std::vector<uint8_t>& status, tools::Progress& progress) {
   const size_t length = f->record_length;
-  const int32_t per = static_cast<int32_t>(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(length, 1)));
+  const int32_t per = records_per_run(length);
   // Not cleared first: every byte used is read into it.
   const auto run_records = static_cast<size_t>(std::max<int32_t>(1, std::min(per, count)));
   const std::unique_ptr<uint8_t[]> run = std::make_unique_for_overwrite<uint8_t[]>(run_records * length);
@@ -150,10 +155,18 @@ void read_statuses(FileControlBlock* f, int32_t count, Findings& out, long* acti
   }
 }
 
+// The status bytes of the records as the index check read them: the
+// counts and problems they give.
+struct StatusTally {
+  Findings findings;
+  long active = 0, deleted = 0;
+};
+
 // Problems of the data file itself; counts active and deleted records.
-// from_index, when given, has found the repeated primary keys already.
+// from_index, when given, has found the repeated primary keys already;
+// read, when given, holds the status bytes of every record already.
 void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted, const std::string& label,
-                IndexRepeats* from_index) {
+                IndexRepeats* from_index, const StatusTally* read) {
   int64_t size = dx::record_cache().size(f->data_handle);
   if (f->record_length > 0 && size % f->record_length != 0)
     out.problem("the file ends in a partial record (" + std::to_string(size % f->record_length) +
@@ -189,7 +202,19 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted,
     out.repeated_keys = repeats.count;
     note_repeats(f, out, repeats.kept_in_order());
   } else {
-    read_statuses(f, count, out, active, deleted, status, progress);
+    if (read != nullptr && status.empty()) {
+      // The index check has read every record already: no second pass,
+      // but the same progress line as one.
+      for (int32_t r = 1; r <= count; r += records_per_run(f->record_length))
+        progress.update(static_cast<uint64_t>(r - 1));
+      out.problem_count += read->findings.problem_count;
+      for (const std::string& p : read->findings.problems)
+        if (out.problems.size() < kShown) out.problems.push_back(p);
+      *active += read->active;
+      *deleted += read->deleted;
+    } else {
+      read_statuses(f, count, out, active, deleted, status, progress);
+    }
     if (keyed && from_index != nullptr && from_index->entries() == *active) {
       out.repeated_keys = from_index->count();
       note_repeats(f, out, from_index->kept_in_order());
@@ -240,7 +265,8 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted,
 }  // namespace
 
 dx::CheckReport check_with_progress(FileControlBlock* f, const std::string& label,
-                                    const std::function<void(int, const uint8_t*, bool)>& visit) {
+                                    const std::function<void(int, const uint8_t*, bool)>& visit,
+                                    dx::RecordStatuses* statuses) {
   tools::Progress progress(label, "entries", 0);
   return dxcheck(
       f,
@@ -248,7 +274,7 @@ dx::CheckReport check_with_progress(FileControlBlock* f, const std::string& labe
         progress.set_total(static_cast<uint64_t>(total), true);
         progress.update(static_cast<uint64_t>(done));
       },
-      visit);
+      visit, statuses);
 }
 
 int check_file(const std::string& name, std::string& report) {
@@ -269,19 +295,24 @@ int check_file(const std::string& name, std::string& report) {
   // repeat a key, so the records need no search of their own.
   dx::CheckReport rep;
   IndexRepeats repeats(f, kShown);
+  // The index check reads every record; their status bytes are counted as
+  // it goes.
+  StatusTally tally;
+  dx::RecordStatuses statuses{[&](int32_t r, uint8_t s) { see_status(r, s, tally.findings, &tally.active, &tally.deleted); }};
   if (!state.index_missing) {
     std::function<void(int, const uint8_t*, bool)> visit;
     if (repeats.usable())
       visit = [&](int index, const uint8_t* e, bool tie) {
         if (index == 0) repeats.see(e, tie);
       };
-    rep = check_with_progress(f, "check " + name + ": indexes", visit);
+    rep = check_with_progress(f, "check " + name + ": indexes", visit, &statuses);
   }
   const bool sound = !state.index_missing && rep.problem_count == 0 && rep.problems.empty() && repeats.usable() &&
                      repeats.regular() && dhasindex(f);
   long active = 0, deleted = 0;
   Findings data;
-  check_data(f, data, &active, &deleted, "check " + name + ": records", sound ? &repeats : nullptr);
+  check_data(f, data, &active, &deleted, "check " + name + ": records", sound ? &repeats : nullptr,
+             statuses.every_record ? &tally : nullptr);
   for (const std::string& p : data.problems) put(name + ": " + p);
   for (const std::string& p : data.notes) put(name + ": " + p);
   long problems = data.problem_count;

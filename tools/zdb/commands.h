@@ -37,10 +37,11 @@ int stat_command(int argc, char** argv);
 // exit status.
 int check_file(const std::string& name, std::string& report);
 
-// dxcheck of an open file with a progress line of that label; visit as
-// dxcheck's.
+// dxcheck of an open file with a progress line of that label; visit and
+// statuses as dxcheck's.
 dx::CheckReport check_with_progress(FileControlBlock* f, const std::string& label,
-                                    const std::function<void(int, const uint8_t*, bool)>& visit = {});
+                                    const std::function<void(int, const uint8_t*, bool)>& visit = {},
+                                    dx::RecordStatuses* statuses = nullptr);
 
 // Prints "zdb: " and the text on the error output.
 void complain(const std::string& text);

@@ -127,6 +127,44 @@ TEST_F(CheckPaths, StatusBytesAtTheEdgesOfTheRunsAndAPartialRecord) {
   EXPECT_NE(out_.find(": " + std::to_string(problems) + " problems\n"), std::string::npos) << out_;
 }
 
+// The index check reads every record, and its status bytes serve the
+// records' own check; without an index file the records are read for it
+// alone. Both tell the same, past the thousand lines shown too.
+TEST_F(CheckPaths, StatusBytesTellTheSameWhetherOrNotTheIndexCheckReadThem) {
+  constexpr int kMany = 3000;
+  std::string csv;
+  for (int i = 1; i <= kMany; ++i) csv += id(i) + ",C" + std::to_string(i % 7) + "," + std::to_string(i) + "\n";
+  make(csv);
+  std::string data = read("f");
+  const size_t length = data.size() / kMany;
+  int damaged = 0;
+  for (int r = 1; r <= kMany; r += 2, ++damaged) data[static_cast<size_t>(r - 1) * length] = 'x';
+  write("f", data + "ab");
+  auto data_lines = [&] {
+    std::vector<std::string> v;
+    for (const std::string& l : lines("f: "))
+      if (l.find("partial record") != std::string::npos || l.find("status byte") != std::string::npos) v.push_back(l);
+    return v;
+  };
+  EXPECT_EQ(zdb("check f"), 1);
+  const std::vector<std::string> with_index = data_lines();
+  const std::string summary_with = lines("f: " + std::to_string(kMany - damaged) + " active and 0 deleted").at(0);
+  ASSERT_EQ(with_index.size(), 1000u) << out_;
+  EXPECT_EQ(with_index[0], "f: the file ends in a partial record (2 bytes after the last whole one)");
+  EXPECT_EQ(with_index[999], "f: record 1997: status byte 0x78 is none of a, d and 0");
+  std::filesystem::rename(dir_ + "/f.i", dir_ + "/f.i.away");
+  EXPECT_EQ(zdb("check f"), 1);
+  EXPECT_EQ(data_lines(), with_index);
+  // Each damaged byte and the partial record count once, with the index's
+  // own problems (two entries for each damaged record) or the missing index.
+  EXPECT_NE(out_.find(" active and 0 deleted records: " + std::to_string(1 + damaged + 1) + " problems (the first"),
+            std::string::npos)
+      << out_;
+  EXPECT_NE(summary_with.find(": " + std::to_string(1 + damaged + 2 * damaged) + " problems (the first"),
+            std::string::npos)
+      << summary_with;
+}
+
 TEST_F(CheckPaths, AnEmptyFileAndAFileOfOneRecord) {
   make("");
   ASSERT_EQ(zdb("check f"), 0) << out_;
