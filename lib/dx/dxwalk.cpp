@@ -42,9 +42,9 @@ int upper_bound(const Tree& t, const Node& n, const uint8_t* x) {
 
 }  // namespace
 
-int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, bool* moved) {
+int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, Walked* walked) {
   *failed = false;
-  if (moved != nullptr) *moved = false;
+  if (walked != nullptr) *walked = Walked{};
   int32_t b;
   if (read_slot(t, t.index, &b) == 0) {
     *failed = true;
@@ -84,12 +84,16 @@ int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, 
       at_pos = r;
       std::memcpy(at_entry.b, n.entry(r), t.esize);
     }
+    if (walked != nullptr && n.leaf()) {
+      walked->leaf = b;
+      walked->leaf_node = p;
+    }
     if (found) break;
     b = n.child(r);
   }
   if (at_block != 0) {
     set_cursor_entry(t, at_block, at_pos, at_entry.b);
-    if (moved != nullptr) *moved = true;
+    if (walked != nullptr) walked->moved = true;
   }
   return answer;
 }
