@@ -20,15 +20,19 @@
 // at this size over that at 10^4, peak memory) and writes it as CSV and as
 // an SVG plot of time per record against size.
 //
-//   bench_suite [--quick] [--huge] [--sizes N,N...] [--task NAME]... [--rounds N] [--out DIR]
+//   bench_suite [--quick] [--huge] [--sizes N,N...] [--task NAME]... [--rounds N] [--data DIR] [--out DIR]
 // --sizes replaces the list of sizes; --task (repeatable) times only the
-// tasks named (the files every task reads are made all the same). The
+// tasks named (the files every task reads are made all the same). --data
+// keeps the data sets in DIR/<size> and uses them again in later runs
+// (the 10^7 set takes minutes to make); without it they go in a temporary
+// folder, removed at the end unless KEEP is set. The
 // lookups need the SQLite 3 library when the suite is built; without it
 // they are skipped, with a word on standard error.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -175,7 +179,8 @@ std::string load_average() {
 }
 
 int usage(FILE* to, int status) {
-  std::fputs("usage: bench_suite [--quick] [--huge] [--sizes N,N...] [--task NAME]... [--rounds N] [--out DIR]\n",
+  std::fputs(
+      "usage: bench_suite [--quick] [--huge] [--sizes N,N...] [--task NAME]... [--rounds N] [--data DIR] [--out DIR]\n",
              to);
   return status;
 }
@@ -187,7 +192,7 @@ int main(int argc, char** argv) {
   using namespace suite;
   std::vector<long> sizes = {10000, 100000, 1000000};
   int rounds = 0;
-  std::string out_dir = ".";
+  std::string out_dir = ".", data_dir;
   std::vector<std::string> only;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -195,6 +200,7 @@ int main(int argc, char** argv) {
     else if (a == "--huge") sizes.push_back(10000000);
     else if (a == "--rounds" && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else if (a == "--out" && i + 1 < argc) out_dir = argv[++i];
+    else if (a == "--data" && i + 1 < argc) data_dir = argv[++i];
     else if (a == "--task" && i + 1 < argc) only.push_back(argv[++i]);
     else if (a == "--sizes" && i + 1 < argc) {
       sizes.clear();
@@ -225,26 +231,41 @@ int main(int argc, char** argv) {
   setenv("PATH", (zsort_dir + ":" + (path && *path ? path : "/usr/bin:/bin")).c_str(), 1);
   const char* t = std::getenv("TMPDIR");
   std::string pattern = std::string(t && *t ? t : "/tmp") + "/zar-bench-suite-XXXXXX";
-  if (!mkdtemp(pattern.data())) return 1;
-  const std::string work = pattern;
+  if (data_dir.empty() ? !mkdtemp(pattern.data()) : mkdir(data_dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "bench_suite: can't make %s\n", data_dir.empty() ? pattern.c_str() : data_dir.c_str());
+    return 1;
+  }
+  const std::string work = data_dir.empty() ? pattern : data_dir;
+  const bool keep = !data_dir.empty() || std::getenv("KEEP") != nullptr;
   const std::string load_before = load_average();
   std::vector<Row> rows;
   bool ok = true;
   for (long n : sizes) {
     const std::string d = work + "/" + std::to_string(n);
-    if (!make_data(d, n)) {
+    // A kept set is whole once its mark is there.
+    const std::string made = d + "/made";
+    if (access(made.c_str(), F_OK) != 0 && !(make_data(d, n) && std::ofstream(made).good())) {
       ok = false;
       break;
     }
     const int r = rounds > 0 ? rounds : n >= 10000000 ? 1 : n >= 1000000 ? 3 : 5;
-    for (const Task& task : tasks_for(d))
-      if (only.empty() || std::find(only.begin(), only.end(), task.name) != only.end())
+    // The loaded files the other tasks read, marked once loaded in a kept set.
+    const std::string loaded = d + "/loaded";
+    for (const Task& task : tasks_for(d)) {
+      const bool timed = only.empty() || std::find(only.begin(), only.end(), task.name) != only.end();
+      if (task.name == "load") {
+        if (!timed && access(loaded.c_str(), F_OK) == 0) continue;
+        (void)unlink(loaded.c_str());
+        const bool done = timed ? time_task(task, n, r, &rows) : run_once(task.contenders) && task.same();
+        if (done) (void)std::ofstream(loaded).good();
+        ok = done && ok;
+      } else if (timed) {
         ok = time_task(task, n, r, &rows) && ok;
-      else if (task.name == "load")  // the files the other tasks read
-        ok = run_once(task.contenders) && task.same() && ok;
-    if (std::getenv("KEEP") == nullptr) (void)run({"rm", "-rf", d});
+      }
+    }
+    if (!keep) (void)run({"rm", "-rf", d});
   }
-  if (std::getenv("KEEP") == nullptr) (void)run({"rm", "-rf", work});
+  if (!keep) (void)run({"rm", "-rf", work});
   // Growth: time per record against that at the smallest size.
   std::map<std::string, double> first_per_record;
   for (Row& row : rows) {

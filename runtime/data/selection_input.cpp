@@ -112,6 +112,17 @@ void selection_input_close(SelectionInput* in) {
 
 SelectionLine selection_next(SelectionInput* in, int32_t* record) {
   if (in == nullptr) return SelectionLine::End;
+  if (in->kept > 0) {
+    // A line looked ahead at: whole, with a "^", its number already read.
+    const SelectionInput::KeptLine& line = in->kept_line[in->kept_first];
+    in->kept_first = (in->kept_first + 1) % SelectionInput::kKeptLines;
+    --in->kept;
+    --in->looked;
+    in->start += line.length;
+    in->ahead = std::max(in->ahead, in->start);
+    *record = line.record;
+    return SelectionLine::Record;
+  }
   size_t scanned = 0;  // bytes of the pending line already searched for its end
   size_t length = 0;   // of the line, without its line end
   for (;;) {
@@ -146,6 +157,12 @@ bool selection_look_ahead(SelectionInput* in, int32_t* record) {
   const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - begin);
   if (!line_record(begin, length, record)) return false;
   in->ahead = from + length + 1;
+  // Kept only while every line looked at before it is kept too, so that
+  // the kept lines are always the next ones to read.
+  if (in->kept == in->looked && in->kept < SelectionInput::kKeptLines) {
+    in->kept_line[(in->kept_first + in->kept) % SelectionInput::kKeptLines] = {length + 1, *record};
+    ++in->kept;
+  }
   ++in->looked;
   return true;
 }

@@ -18,6 +18,17 @@ struct SelectionInput {
   bool at_end = false;
   size_t ahead = 0;      // where the lines not yet looked ahead at begin (>= start)
   int looked = 0;        // lines looked ahead at and not yet read
+  // The first `kept` of the lines looked ahead at, as the look found them
+  // (length with the line end, record number), so that reading them takes
+  // what the look found rather than searching the line again.
+  static constexpr int kKeptLines = 32;
+  struct KeptLine {
+    size_t length;
+    int32_t record;
+  };
+  KeptLine kept_line[kKeptLines];
+  int kept_first = 0;
+  int kept = 0;
 };
 
 // A selection input over standard input, or over the file at path (opened

@@ -120,3 +120,31 @@ std::string_view format_using_text(const Value& v, const char* f, char* buf) {
   }
   return n > 0 ? std::string_view(buf, static_cast<size_t>(n)) : std::string_view();
 }
+
+std::string_view format_using_prepared(const Value& v, UsingFormat& f, char* buf) {
+  int n;
+  switch (v.type) {
+    case ValueType::Integer:
+    case ValueType::LongInteger:
+    case ValueType::Money:
+      if (!f.number_read) {
+        conv::numfmt(f.text, &f.number);
+        f.number_read = true;
+      }
+      if (!f.number.ready) break;
+      n = v.type == ValueType::Money ? conv::moneytoa(value_as_money(v), f.number, buf, kUsingBytes, -1)
+                                     : conv::longtoa(value_as_long(v), f.number, buf, kUsingBytes);
+      return n > 0 ? std::string_view(buf, static_cast<size_t>(n)) : std::string_view();
+    case ValueType::Date:
+      if (!f.date_read) {
+        conv::datefmt(f.text, &f.date);
+        f.date_read = true;
+      }
+      if (!f.date.ready) break;
+      n = conv::datetoa(value_as_date(v), f.date, buf, kUsingBytes - 1);
+      return n > 0 ? std::string_view(buf, static_cast<size_t>(n)) : std::string_view();
+    default:
+      break;
+  }
+  return format_using_text(v, f.text, buf);
+}

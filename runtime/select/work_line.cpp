@@ -29,15 +29,19 @@ bool word_has_separator(uint64_t word) {
 }
 
 bool has_separator(const char* text, size_t n) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
+  uint64_t word;
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i)
+      if (plain_char(text[i]) != text[i]) return true;
+    return false;
+  }
+  // Eight bytes at a time, the last eight read where they end.
+  for (size_t i = 0; i + 8 < n; i += 8) {
     std::memcpy(&word, text + i, sizeof word);
     if (word_has_separator(word)) return true;
   }
-  for (; i < n; ++i)
-    if (plain_char(text[i]) != text[i]) return true;
-  return false;
+  std::memcpy(&word, text + n - 8, sizeof word);
+  return word_has_separator(word);
 }
 
 void append_text(const char* text, size_t n, std::string& out) {
@@ -95,11 +99,11 @@ void append_plain_money(double scaled, int scale, std::string& out) {
   const char* digits = buf;
   const char* end = buf + n;
   const size_t s = static_cast<size_t>(scale);
-  // The amount is put together here and appended at once: a sign, the
-  // whole part, the point, then the scale's digits and any fraction.
-  std::string_view sign;
+  // The amount is put together here and appended at once.
+  char amount[sizeof buf + 8 + 64];  // a sign, "0.", up to 64 zeros and the digits
+  char* p = amount;
   if (*digits == '-') {
-    sign = "-";
+    *p++ = '-';
     ++digits;
   }
   const char* point = static_cast<const char*>(std::memchr(digits, '.', static_cast<size_t>(end - digits)));
@@ -107,13 +111,23 @@ void append_plain_money(double scaled, int scale, std::string& out) {
   const char* frac = point != nullptr ? point + 1 : end;
   const size_t whole = static_cast<size_t>(whole_end - digits);
   const size_t frac_n = static_cast<size_t>(end - frac);
-  const size_t at = out.size();
+  if (s > 64) {
+    // Beyond the room here: zeros, then the digits, written piece by piece.
+    out.append(amount, static_cast<size_t>(p - amount));
+    if (whole <= s) {
+      out.append("0.", 2);
+      out.append(s - whole, '0');
+      out.append(digits, whole);
+    } else {
+      out.append(digits, whole - s);
+      out.push_back('.');
+      out.append(whole_end - s, s);
+    }
+    out.append(frac, frac_n);
+    return;
+  }
   // The point moves s digits left, with zeros before the digits when there
   // are not more than s of them.
-  const size_t length = sign.size() + (whole <= s ? 2 + s : whole + 1) + frac_n;
-  out.resize(at + length);
-  char* p = out.data() + at;
-  if (!sign.empty()) *p++ = '-';
   if (whole <= s) {
     *p++ = '0';
     *p++ = '.';
@@ -129,6 +143,8 @@ void append_plain_money(double scaled, int scale, std::string& out) {
     p += s;
   }
   std::memcpy(p, frac, frac_n);
+  p += frac_n;
+  out.append(amount, static_cast<size_t>(p - amount));
 }
 
 bool append_key_text(const Value& v, int width, bool bounded, std::string& out) {
@@ -173,17 +189,25 @@ bool append_key_text(const Value& v, int width, bool bounded, std::string& out) 
 namespace {
 
 // The key text of the file's own plain field read from its bytes in the
-// record, as its loaded value reads: a text refers to the bytes, which
-// end at the width at the latest; a number is decoded.
+// record, as its loaded value gives it: a text ends at the width at the
+// latest; a number is decoded.
 void append_record_key_text(const VarSymbol& var, const char* record, std::string& out) {
   const char* place = record + var.offset;
-  Value v{var.type, 0, {}};
   if (is_text_type(var.type)) {
-    value_set_text(v, place);
-  } else {
-    const int width = var.esize > 0 ? var.esize : 0;
-    value_set_number(v, decode_field_number(var.type, width, reinterpret_cast<const unsigned char*>(place)));
+    // The text up to its end, then blanks to the width: the field's bytes
+    // taken whole, and blanks put from the end of its text on.
+    const size_t width = var.esize > 0 ? static_cast<size_t>(var.esize) : 0;
+    const size_t n = strnlen(place, width);
+    const size_t at = out.size();
+    out.append(place, width);
+    char* p = out.data() + at;
+    if (n < width) std::memset(p + n, ' ', width - n);
+    if (has_separator(p, n))
+      for (size_t i = 0; i < n; ++i) p[i] = plain_char(p[i]);
+    return;
   }
+  const int width = var.esize > 0 ? var.esize : 0;
+  const Value v = number_value(var.type, decode_field_number(var.type, width, reinterpret_cast<const unsigned char*>(place)));
   (void)append_key_text(v, var.esize, true, out);
 }
 
@@ -230,9 +254,8 @@ void append_work_line(const ReportImage& image, int file, const SortKeyList& key
     }
     line.push_back('^');
   }
-  line.push_back('^');
-  char buf[16];
-  auto r = std::to_chars(buf, buf + sizeof buf, record);
-  line.append(buf, r.ptr);
-  line.push_back('\n');
+  char tail[16] = {'^'};
+  char* end = std::to_chars(tail + 1, tail + sizeof tail - 1, record).ptr;
+  *end++ = '\n';
+  line.append(tail, end);
 }

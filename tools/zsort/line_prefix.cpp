@@ -23,30 +23,38 @@
 namespace zsort {
 namespace {
 
-
-// Keeps the code's bytes from `skip` on, as many as the prefix holds.
+// Keeps the code's bytes from `skip` on, as many as the prefix holds. The
+// code from its start (the first prefix of every line) needs no skipping:
+// its sink only counts.
+template <bool kSkips>
 struct Sink {
   uint8_t bytes[kPrefixBytes] = {};
   size_t count = 0;
   size_t skip = 0;
   bool full() const { return count == kPrefixBytes; }
+  bool skipping() const { return kSkips && skip > 0; }
   void put(uint8_t b) {
-    if (skip > 0)
+    if (kSkips && skip > 0)
       --skip;
     else if (count < kPrefixBytes)
       bytes[count++] = b;
   }
 };
 
-void code_text(Sink& sink, const FieldSpan& s, uint8_t flip) {
+template <class S>
+void code_text(S& sink, const FieldSpan& s, uint8_t flip) {
   const char* p = s.begin;
-  if (sink.skip == 0) {
+  if (!sink.skipping()) {
     // Up to the first byte 0, each byte is its own code: as many at once as
     // the prefix has room for.
     size_t n = std::min(kPrefixBytes - sink.count, size_t(s.end - p));
     if (const void* zero = std::memchr(p, 0, n)) n = size_t(static_cast<const char*>(zero) - p);
     uint8_t* to = sink.bytes + sink.count;
-    for (size_t i = 0; i < n; ++i) to[i] = uint8_t(p[i]) ^ flip;
+    if (flip == 0) {
+      std::memcpy(to, p, n);
+    } else {
+      for (size_t i = 0; i < n; ++i) to[i] = uint8_t(p[i]) ^ flip;
+    }
     sink.count += n;
     p += n;
   }
@@ -60,8 +68,9 @@ void code_text(Sink& sink, const FieldSpan& s, uint8_t flip) {
 }
 
 // Half-bytes in pairs; a last odd one is kept until flush.
+template <class S>
 struct HalfBytes {
-  Sink& sink;
+  S& sink;
   uint8_t flip;
   int pending = -1;
   void put(uint8_t h) {
@@ -77,7 +86,8 @@ struct HalfBytes {
   }
 };
 
-void code_number(Sink& sink, const FieldSpan& s, uint8_t flip) {
+template <class S>
+void code_number(S& sink, const FieldSpan& s, uint8_t flip) {
   Decimal d = read_decimal(s.begin, s.end);
   if (d.int_begin == d.int_end && d.frac_begin == d.frac_end) {
     sink.put(0x80 ^ flip);
@@ -92,7 +102,7 @@ void code_number(Sink& sink, const FieldSpan& s, uint8_t flip) {
     sink.put(0xFF ^ flip);
     for (int shift = 56; shift >= 0; shift -= 8) sink.put(uint8_t(digits >> shift) ^ flip);
   }
-  HalfBytes halves{sink, flip};
+  HalfBytes<S> halves{sink, flip};
   for (const char* p = d.int_begin; p < d.int_end && !sink.full(); ++p) halves.put(uint8_t(*p - '0' + 1));
   for (const char* p = d.frac_begin; p < d.frac_end && !sink.full(); ++p) halves.put(uint8_t(*p - '0' + 1));
   halves.put(0);
@@ -100,15 +110,14 @@ void code_number(Sink& sink, const FieldSpan& s, uint8_t flip) {
 }
 
 uint64_t big_endian(const uint8_t* b) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = v << 8 | b[i];
-  return v;
+  uint64_t v;
+  std::memcpy(&v, b, sizeof v);
+  return __builtin_bswap64(v);
 }
 
-}  // namespace
-
-LinePrefix line_prefix(const char* line, const char* end, const KeyList& keys, size_t skip) {
-  Sink sink;
+template <bool kSkips>
+LinePrefix prefix_of(const char* line, const char* end, const KeyList& keys, size_t skip) {
+  Sink<kSkips> sink;
   sink.skip = skip;
   if (keys.empty()) {
     code_text(sink, {line, end}, 0);
@@ -128,6 +137,16 @@ LinePrefix line_prefix(const char* line, const char* end, const KeyList& keys, s
   p.whole = !sink.full();
   for (size_t i = 0; i < kPrefixWords; ++i) p.word[i] = big_endian(sink.bytes + 8 * i);
   return p;
+}
+
+}  // namespace
+
+LinePrefix line_prefix(const char* line, const char* end, const KeyList& keys, size_t skip) {
+  return skip == 0 ? prefix_of<false>(line, end, keys, 0) : prefix_of<true>(line, end, keys, skip);
+}
+
+LinePrefix line_prefix_skipping(const char* line, const char* end, const KeyList& keys, size_t skip) {
+  return prefix_of<true>(line, end, keys, skip);
 }
 
 }  // namespace zsort

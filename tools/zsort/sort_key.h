@@ -43,6 +43,9 @@ struct LinePrefix {
   bool whole = false;  // the rest of the code fitted
 };
 LinePrefix line_prefix(const char* line, const char* end, const KeyList& keys, size_t skip = 0);
+// The same prefix by the road that can skip code bytes, taken at any skip
+// (line_prefix takes a shorter one when there is nothing to skip).
+LinePrefix line_prefix_skipping(const char* line, const char* end, const KeyList& keys, size_t skip);
 
 inline int compare_prefixes(const uint64_t* a, const uint64_t* b) {
   for (size_t i = 0; i < kPrefixWords; ++i)

@@ -18,7 +18,7 @@ namespace {
 // The records of every line up to the end; -2 marks where the input ended.
 // With ahead > 0, each line is read after looking up to that many lines
 // ahead; what the looks saw must be the lines read next, in order.
-std::vector<int64_t> records_of(const std::string& text, int ahead = 0) {
+std::vector<int64_t> records_of(const std::string& text, int ahead = 0, size_t limit = 100) {
   char path[] = "/tmp/selection-input-XXXXXX";
   const int fd = mkstemp(path);
   EXPECT_GE(fd, 0);
@@ -32,7 +32,7 @@ std::vector<int64_t> records_of(const std::string& text, int ahead = 0) {
   for (;;) {
     int32_t next = 0;
     while (static_cast<int>(seen.size()) < ahead && selection_look_ahead(in, &next)) seen.push_back(next);
-    if (got.size() >= 100 || selection_next(in, &record) != SelectionLine::Record) break;
+    if (got.size() >= limit || selection_next(in, &record) != SelectionLine::Record) break;
     got.push_back(record);
     if (!seen.empty()) {
       EXPECT_EQ(seen.front(), record);
@@ -109,6 +109,26 @@ TEST(SelectionInput, LinesOfAnyLengthAreReadWhole) {
   expected.push_back(-2);
   EXPECT_EQ(records_of(text), expected);
   EXPECT_EQ(records_of(text, 2), expected);
+}
+
+// Lines looked ahead at are read from what the look found: over many
+// lines, across the reader's chunks, looking further ahead than the lines
+// it keeps, the records are those read without looking, and a line with
+// no "^" still ends the input where it stands.
+TEST(SelectionInput, LooksFarAheadGiveTheRecordsOfEveryLine) {
+  std::string text;
+  std::vector<int64_t> expected;
+  for (int i = 0; i < 20000; ++i) {
+    const int record = (i * 7919) % 100003 - 50;
+    text += std::string(static_cast<size_t>(i % 37), 'k') + "^x^" + std::to_string(record) + (i % 5 ? "\n" : "\r\n");
+    expected.push_back(record);
+  }
+  text += "no caret\n^5\n";
+  expected.push_back(-2);
+  for (int ahead : {0, 1, 8, 31, 32, 33, 100}) {
+    SCOPED_TRACE(ahead);
+    EXPECT_EQ(records_of(text, ahead, 30000), expected);
+  }
 }
 
 TEST(SelectionInput, MissingFileOpensNothing) {

@@ -209,3 +209,24 @@ TEST(WorkLine, WholeNumbersHaveTheirShortestFixedForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Separators are looked for eight bytes at a time: one at any place of a
+// text of any length is still found and made a blank.
+TEST(WorkLine, ASeparatorAnywhereInALongTextBecomesABlank) {
+  for (size_t n = 1; n <= 40; ++n)
+    for (size_t at = 0; at < n; ++at)
+      for (char separator : {'\n', '\r', '^'}) {
+        std::string text(n, 'a');
+        text[at] = separator;
+        std::string expected(n, 'a');
+        expected[at] = ' ';
+        EXPECT_EQ(key_text(text_value(ValueType::String, text.c_str()), static_cast<int>(n)), expected)
+            << n << " " << at;
+      }
+  const std::string plain(40, 'z');
+  EXPECT_EQ(key_text(text_value(ValueType::Char, plain.c_str()), 40), plain);
+}
+
+}  // namespace

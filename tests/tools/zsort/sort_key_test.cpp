@@ -161,3 +161,25 @@ TEST(ZsortPrefix, AgreesOnNumbersOfManyDigits) {
 
 }  // namespace
 }  // namespace zsort
+
+namespace zsort {
+namespace {
+
+// The first prefix of a line takes a road of its own: it must give the
+// bytes the general road gives, for every key list and line.
+TEST(ZsortPrefix, FirstPrefixIsTheGeneralRoadsPrefix) {
+  for (uint64_t seed = 1; seed <= 10; ++seed) {
+    std::mt19937_64 rng(seed);
+    for (int round = 0; round < 2000; ++round) {
+      KeyList keys = random_keys(rng);
+      std::string a = random_line(rng);
+      const char* ae = a.data() + a.size();
+      LinePrefix fast = line_prefix(a.data(), ae, keys), general = line_prefix_skipping(a.data(), ae, keys, 0);
+      for (size_t i = 0; i < kPrefixWords; ++i) ASSERT_EQ(fast.word[i], general.word[i]) << "seed " << seed;
+      ASSERT_EQ(fast.whole, general.whole) << "seed " << seed << " round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zsort
