@@ -9,11 +9,11 @@
 int32_t dfindni(uint8_t* buffer, FileControlBlock* file) {
   if (dcheck(file, kNeedRead | kNeedIndexed) == 0 || dcheckseq(file) == 0) return -1;
   int32_t r = -1;
-  if (file->current_index >= 0) r = dxnext(file);
+  // Read-ahead: the records a few places on in index order are likely
+  // asked for soon; far enough ahead for memory to deliver them in time.
+  int32_t ahead = -1;
+  if (file->current_index >= 0) r = dxnext(file, 4, &ahead);
   if (r > 0) {
-    // Read-ahead: the records a few places on in index order are likely
-    // asked for soon; far enough ahead for memory to deliver them in time.
-    int32_t ahead = dxpeek(file, 4);
     if (ahead > 0 && file->record_length > 0) {
       int32_t p = dseek(file, ahead, 0);
       if (p > 0)

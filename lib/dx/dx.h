@@ -45,6 +45,9 @@ int dxfirst(FileControlBlock* file);
 // Moves the cursor to the next entry; its record number, or -1 at the end
 // (or with an error pending).
 int32_t dxnext(FileControlBlock* file);
+// The same step, and into *ahead_recno what dxpeek(file, ahead) gives after
+// it, read from the block the step read (-1 at the end).
+int32_t dxnext(FileControlBlock* file, int ahead, int32_t* ahead_recno);
 
 // The record number of the entry `ahead` places after the cursor when it
 // lies in the cursor's block as the cache holds it, else -1. Reads nothing

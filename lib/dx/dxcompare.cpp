@@ -1,8 +1,10 @@
 // dxcompare: the order of index entries: key parts by field type, then the
 // record numbers as signed 32-bit numbers.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
+#include "d/d.h"
 #include "dx/dx.h"
 #include "dx/dxtree.h"
 
@@ -17,6 +19,16 @@ int sign(T a, T b) {
 int compare_value(int type, const uint8_t* a, const uint8_t* b, int len) {
   switch (type) {
     case 1:  // char
+      if (len >= 8 && len <= 16) {
+        // Fields of the same bytes are equal: told without a call, from
+        // the first and the last eight bytes.
+        uint64_t x0, y0, x1, y1;
+        std::memcpy(&x0, a, 8);
+        std::memcpy(&y0, b, 8);
+        std::memcpy(&x1, a + len - 8, 8);
+        std::memcpy(&y1, b + len - 8, 8);
+        if (((x0 ^ y0) | (x1 ^ y1)) == 0) return 0;
+      }
       return strbcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), len);
     case 2:  // integer
     case 4:  // date
@@ -53,13 +65,14 @@ int compare_value(int type, const uint8_t* a, const uint8_t* b, int len) {
   }
 }
 
-}  // namespace
-
-int compare(const Tree& t, const uint8_t* a, const uint8_t* b, bool with_recno) {
+// The order of two entries by nparts key parts, part_at(p) giving part p
+// as a Part.
+template <typename PartAt>
+int compare_by(int nparts, PartAt part_at, const uint8_t* a, const uint8_t* b, bool with_recno) {
   int at = 4;
-  for (int p = 0; p < t.nparts; ++p) {
-    const Part& part = t.parts[p];
-    int len = part.length;
+  for (int p = 0; p < nparts; ++p) {
+    decltype(auto) part = part_at(p);
+    const int len = part.length;
     if (part.count > 1 && part.size > 0 && part.count * part.size <= len) {
       for (int e = 0; e < part.count; ++e) {
         int c = compare_value(part.type, a + at + e * part.size, b + at + e * part.size, part.size);
@@ -73,6 +86,30 @@ int compare(const Tree& t, const uint8_t* a, const uint8_t* b, bool with_recno) 
   }
   if (!with_recno) return 0;
   return sign(entry_recno(a), entry_recno(b));
+}
+
+}  // namespace
+
+int compare(const Tree& t, const uint8_t* a, const uint8_t* b, bool with_recno) {
+  return compare_by(t.nparts, [&](int p) -> const Part& { return t.parts[p]; }, a, b, with_recno);
+}
+
+int compare_parts(const KeyPart* parts, int nparts, const uint8_t* a, const uint8_t* b, bool with_recno) {
+  // Read as a Tree holds them (view_of), so that both orders are one.
+  if (nparts > kMaxParts) nparts = kMaxParts;
+  return compare_by(
+      nparts,
+      [&](int p) {
+        const KeyPart& k = parts[p];
+        Part q;
+        q.length = static_cast<int16_t>(k.length);
+        q.offset = static_cast<int16_t>(k.offset);
+        q.type = static_cast<int16_t>(k.type);
+        q.count = static_cast<int16_t>(k.element_count);
+        q.size = static_cast<int16_t>(k.element_size);
+        return q;
+      },
+      a, b, with_recno);
 }
 
 namespace {

@@ -6,37 +6,41 @@
 
 #include "dx/dx.h"
 
-namespace {
-
-bool has_zero_byte(uint64_t v) { return ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0; }
-
-}  // namespace
-
 int strbcmp(const char* a, const char* b, int length) {
-  int i = 0;
-  // Eight bytes at a time while neither text ends in them: the first
-  // differing byte decides as in the loop below.
+  // The first byte where the fields differ; fields of the same bytes are
+  // equal whatever they hold (the common case among the keys of an index).
+  int k = 0;
+  bool differ = false;
   if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= length; i += 8) {
+    for (; k + 8 <= length; k += 8) {
       uint64_t x, y;
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + i, 8);
-      if (has_zero_byte(x) || has_zero_byte(y)) break;
+      std::memcpy(&x, a + k, 8);
+      std::memcpy(&y, b + k, 8);
       if (x != y) {
-        const int k = i + std::countr_zero(x ^ y) / 8;
-        return static_cast<signed char>(a[k]) - static_cast<signed char>(b[k]);
+        k += std::countr_zero(x ^ y) / 8;
+        differ = true;
+        break;
       }
     }
+    if (!differ && k < length && length >= 8) {
+      // The last eight bytes, the ones before k among them known equal.
+      const int at = length - 8;
+      uint64_t x, y;
+      std::memcpy(&x, a + at, 8);
+      std::memcpy(&y, b + at, 8);
+      k = x != y ? at + std::countr_zero(x ^ y) / 8 : length;
+    }
   }
-  for (; i < length; ++i) {
-    auto ca = static_cast<signed char>(a[i]);
-    auto cb = static_cast<signed char>(b[i]);
-    if (ca == 0 || cb == 0) break;
-    if (ca != cb) return ca - cb;
-  }
-  if (i == length) return 0;
+  while (k < length && a[k] == b[k]) ++k;
+  if (k >= length) return 0;
+  // A zero byte before it ended both texts in the same place.
+  if (k > 0 && std::memchr(a, 0, static_cast<size_t>(k)) != nullptr) return 0;
+  const auto ca = static_cast<signed char>(a[k]);
+  const auto cb = static_cast<signed char>(b[k]);
+  if (ca != 0 && cb != 0) return ca - cb;
   // One text ended: the rest of the other must be blanks.
-  if (a[i] != 0) {
+  int i = k;
+  if (ca != 0) {
     for (; i < length && a[i] != 0; ++i)
       if (a[i] != ' ') return static_cast<signed char>(a[i]) - 32;
   } else {

@@ -1,8 +1,11 @@
 // Tests of the order of index entries: strbcmp and each field type.
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "d/d.h"
 #include "dx/dx.h"
 #include "dx/dxtree.h"
 
@@ -113,6 +116,46 @@ TEST(DxCompare, ArrayPartsCompareElementByElement) {
   for (int v : {1, -5}) { auto x = le16(v); a.insert(a.end(), x.begin(), x.end()); }
   for (int v : {1, 7}) { auto x = le16(v); b.insert(b.end(), x.begin(), x.end()); }
   EXPECT_LT(dx::compare(t, a.data(), b.data(), true), 0);
+}
+
+// The order read from the file's own key parts is the order of the Tree
+// made from them, over every type, arrays, several parts and more parts
+// than a Tree takes.
+TEST(DxCompare, KeyPartsOfTheFileGiveTheTreesOrder) {
+  std::mt19937 rnd(41);
+  for (int round = 0; round < 3000; ++round) {
+    const int nparts = 1 + static_cast<int>(rnd() % 10);
+    std::vector<KeyPart> kp;
+    dx::Tree t;
+    int length = 0;
+    for (int p = 0; p < nparts && length < 60; ++p) {
+      KeyPart k;
+      k.type = static_cast<uint16_t>(rnd() % 11);
+      k.element_size = static_cast<uint16_t>(1 << (rnd() % 4));
+      k.element_count = static_cast<uint16_t>(1 + rnd() % 3);
+      k.length = static_cast<uint16_t>(k.element_size * k.element_count + (rnd() % 4 == 0 ? 1 : 0));
+      k.offset = static_cast<uint16_t>(length);
+      length += k.length;
+      kp.push_back(k);
+      if (t.nparts < dx::kMaxParts) {
+        t.parts[t.nparts++] = dx::Part{static_cast<int16_t>(k.length), static_cast<int16_t>(k.offset),
+                                       static_cast<int16_t>(k.type), static_cast<int16_t>(k.element_count),
+                                       static_cast<int16_t>(k.element_size)};
+      }
+    }
+    t.esize = 4 + length;
+    static const uint8_t kBytes[] = {0, 1, ' ', 'a', 0x80, 0xFF, 0x7F, 0x3F};
+    std::vector<uint8_t> a(static_cast<size_t>(t.esize) + 8), b;
+    for (auto& x : a) x = kBytes[rnd() % sizeof kBytes];
+    b = a;
+    for (int changes = static_cast<int>(rnd() % 3); changes > 0; --changes)
+      b[rnd() % static_cast<size_t>(t.esize)] = kBytes[rnd() % sizeof kBytes];
+    for (bool with_recno : {false, true}) {
+      ASSERT_EQ(sgn(dx::compare_parts(kp.data(), static_cast<int>(kp.size()), a.data(), b.data(), with_recno)),
+                sgn(dx::compare(t, a.data(), b.data(), with_recno)))
+          << "round " << round;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Tests of the finds: record-number order, equal keys on the primary key
 // and on a chosen index, index order, and the cancelled sequence.
 #include <map>
+#include <random>
+#include <string>
+
+#include "dx/dx.h"
 
 #include "recfixture.h"
 
@@ -167,6 +171,56 @@ INSTANTIATE_TEST_SUITE_P(Methods, Finds, ::testing::Values(kSequential, kHashed,
                            return std::string(i.param == kSequential ? "sequential"
                                               : i.param == kHashed ? "hashed" : "indexed");
                          });
+
+// The step that also gives the record a few entries on (for read-ahead)
+// against the step and the peek after it: the same records and the same
+// hints, across leaves, with records inserted and deleted during the walk
+// so that the cursor's block changes under it, on an index of two parts.
+TEST(FindsIndexed, StepWithItsLookAheadGivesWhatTheStepAndThePeekGive) {
+  Shape s = stock(kIndexed);
+  s.indexes.push_back({1, 2});
+  DataFile apart(s), together(s);
+  std::mt19937 rnd(23);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string code = "c" + std::to_string(rnd() % 7);
+    const auto qty = static_cast<int16_t>(rnd() % 20000 - 10000);
+    const std::string name = "n" + std::to_string(i);
+    ASSERT_GT(dinsert(item(apart, code.c_str(), qty, name.c_str()).data(), apart.f()), 0);
+    ASSERT_GT(dinsert(item(together, code.c_str(), qty, name.c_str()).data(), together.f()), 0);
+  }
+  const int index = static_cast<int>(s.indexes.size()) - 1;
+  for (int ahead : {1, 4, 9, 40}) {  // 40: beyond any leaf of this index
+    ASSERT_GT(dseti(index, apart.f()), 0);
+    ASSERT_GT(dseti(index, together.f()), 0);
+    auto ba = apart.buffer(), bt = together.buffer();
+    int32_t ra = dfindfi(ba.data(), apart.f());
+    ASSERT_EQ(dfindfi(bt.data(), together.f()), ra);
+    int steps = 0, hints = 0;
+    while (ra > 0) {
+      ra = dxnext(apart.f());
+      const int32_t pa = ra > 0 ? dxpeek(apart.f(), ahead) : -1;
+      int32_t pt = -7;
+      const int32_t rt = dxnext(together.f(), ahead, &pt);
+      ASSERT_EQ(rt, ra) << "step " << steps;
+      ASSERT_EQ(pt, pa) << "step " << steps;
+      hints += pa > 0;
+      if (++steps % 97 == 0 && ra > 0) {
+        const std::string name = "x" + std::to_string(steps);
+        for (DataFile* d : {&apart, &together}) {
+          ASSERT_GT(dinsert(item(*d, "c3", static_cast<int16_t>(steps), name.c_str()).data(), d->f()), 0);
+          auto b = d->buffer();
+          ASSERT_EQ(dget(b.data(), ra, d->f()), ra);
+          ASSERT_GT(ddelete(d->f()), 0);
+          ASSERT_GT(dseti(index, d->f()), 0);
+        }
+      }
+    }
+    EXPECT_GT(steps, 3000);
+    if (ahead < 40) EXPECT_GT(hints, 1000) << "ahead " << ahead;
+    if (ahead == 40) EXPECT_EQ(hints, 0);
+  }
+  EXPECT_TRUE(apart.check().empty());
+}
 
 TEST(FindsIndexed, DfindkMakesIndexZeroCurrent) {
   DataFile d(stock(kIndexed));
