@@ -81,8 +81,13 @@ struct PageCache::Impl {
   std::unordered_map<int, Handle> handles;
   int memo_handle_fd = -1;  // the last handle looked up
   Handle* memo_handle = nullptr;
+  // The sizes known, of handles below kDirectSizes in an array indexed by
+  // the handle (-1: not known; a report reads several files in turn, each
+  // size is one load away), of the others in the map.
+  static constexpr int kDirectSizes = 1024;
+  std::vector<int64_t> direct_sizes;
   std::unordered_map<int, int64_t> sizes;
-  int memo_fd = -1;         // the last size looked up
+  int memo_fd = -1;         // the last size looked up in the map
   int64_t memo_size = -1;
   size_t hand = 0;
   size_t dirty = 0;
@@ -265,29 +270,42 @@ struct PageCache::Impl {
     }
   }
 
-  int64_t size_of(int fd) {
+  static bool direct(int fd) { return fd >= 0 && fd < kDirectSizes; }
+
+  // The size this process knows of fd, or -1.
+  int64_t known_size(int fd) {
+    if (direct(fd)) return static_cast<size_t>(fd) < direct_sizes.size() ? direct_sizes[static_cast<size_t>(fd)] : -1;
     if (fd == memo_fd) return memo_size;
     auto it = sizes.find(fd);
-    int64_t n;
-    if (it != sizes.end()) {
-      n = it->second;
-    } else {
-      n = sys::file_size(fd);
-      if (n < 0) return n;
-      sizes[fd] = n;
-    }
+    if (it == sizes.end()) return -1;
     memo_fd = fd;
-    memo_size = n;
+    memo_size = it->second;
+    return it->second;
+  }
+
+  int64_t size_of(int fd) {
+    if (const int64_t k = known_size(fd); k >= 0) return k;
+    const int64_t n = sys::file_size(fd);
+    if (n >= 0) set_size(fd, n);
     return n;
   }
 
   void set_size(int fd, int64_t n) {
+    if (direct(fd)) {
+      if (static_cast<size_t>(fd) >= direct_sizes.size()) direct_sizes.resize(static_cast<size_t>(fd) + 1, -1);
+      direct_sizes[static_cast<size_t>(fd)] = n;
+      return;
+    }
     sizes[fd] = n;
     memo_fd = fd;
     memo_size = n;
   }
 
   void forget_size(int fd) {
+    if (direct(fd)) {
+      if (static_cast<size_t>(fd) < direct_sizes.size()) direct_sizes[static_cast<size_t>(fd)] = -1;
+      return;
+    }
     sizes.erase(fd);
     if (memo_fd == fd) memo_fd = -1;
   }
@@ -540,6 +558,7 @@ struct PageCache::Impl {
     handles.clear();
     forget_handle_memo();
     sizes.clear();
+    direct_sizes.clear();
     memo_fd = -1;
     slots.clear();
     refs.clear();
@@ -714,8 +733,7 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
     std::memcpy(impl_->bytes(slot) + at, in + (lo - offset), static_cast<size_t>(hi - lo));
     impl_->set_valid(*s, slot, std::max(s->valid, static_cast<int>(hi - pg * ps)));
   }
-  auto it = impl_->sizes.find(fd);
-  if (it != impl_->sizes.end() && offset + static_cast<int64_t>(n) > it->second)
+  if (const int64_t k = impl_->known_size(fd); k >= 0 && offset + static_cast<int64_t>(n) > k)
     impl_->set_size(fd, offset + static_cast<int64_t>(n));
   return r;
 }
