@@ -88,6 +88,10 @@ struct FileControlBlock {
   std::unique_ptr<Dictionary> dictionary;  // read at open
   std::optional<std::vector<FieldMap>> field_list;  // set by dblist; none:
                                     // the caller's buffer is the data part
+  std::vector<FieldMap> field_runs;  // what dmove copies for the field list:
+                                    // its fields that lie in the record, each
+                                    // joined to the one before when they are
+                                    // neighbours in both buffers
   std::vector<uint8_t> record_buffer;  // record_length bytes
   std::vector<uint8_t> key_buffer;  // as long as the longest index entry
   uint8_t access_mode = 0;          // kAccess... bits

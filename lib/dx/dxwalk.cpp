@@ -119,6 +119,35 @@ int tree_first(const Tree& t) {
 
 namespace {
 
+constexpr int32_t kNoShortcut = -2;
+
+// After entry i of an inner node, the next entry in index order is the
+// first of the leftmost leaf below child i + 1: the nodes a search for the
+// entry after entry i would meet, without comparing keys. The cursor goes
+// there. kNoShortcut when a child number lies outside the file or the leaf
+// is empty (the search from the root then decides); -1 with *failed when a
+// node fails its check, as that search would.
+int32_t first_right_of(const Tree& t, int32_t child, bool* failed) {
+  const int64_t blocks = file_blocks(t);
+  if (blocks < 0) return kNoShortcut;
+  for (int depth = 1; depth <= kMaxDepth; ++depth) {
+    if (child < kFirstNode || child >= blocks) return kNoShortcut;
+    const uint8_t* p = peek_node(t, child, blocks);
+    if (p == nullptr) {
+      *failed = true;
+      return -1;
+    }
+    Node n{const_cast<uint8_t*>(p), t.m, t.esize};
+    if (n.leaf()) {
+      if (n.count() < 1) return kNoShortcut;
+      set_cursor(t, child, 0, p);
+      return entry_recno(n.entry(0));
+    }
+    child = n.child(0);
+  }
+  return kNoShortcut;
+}
+
 // One step of tree_next, without the order check.
 int32_t step_next(const Tree& t, bool* failed) {
   *failed = false;
@@ -158,6 +187,10 @@ int32_t step_next(const Tree& t, bool* failed) {
       set_cursor(t, b, r + 1, fp);
       return entry_recno(copy.entry(r + 1));
     }
+  }
+  if (sane && !fresh.leaf() && pos < fn && std::memcmp(fresh.entry(pos), last, t.esize) == 0) {
+    const int32_t r = first_right_of(t, fresh.child(pos + 1), failed);
+    if (r != kNoShortcut) return r;
   }
   return tree_locate(t, last, true, failed);
 }
