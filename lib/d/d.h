@@ -88,6 +88,10 @@ struct FileControlBlock {
   std::unique_ptr<Dictionary> dictionary;  // read at open
   std::optional<std::vector<FieldMap>> field_list;  // set by dblist; none:
                                     // the caller's buffer is the data part
+  std::vector<FieldMap> field_runs;  // what dmove copies for the field list:
+                                    // its fields that lie in the record, each
+                                    // joined to the one before when they are
+                                    // neighbours in both buffers
   std::vector<uint8_t> record_buffer;  // record_length bytes
   std::vector<uint8_t> key_buffer;  // as long as the longest index entry
   uint8_t access_mode = 0;          // kAccess... bits
@@ -120,6 +124,8 @@ struct FileControlBlock {
   uint64_t locate_generation = 0;   // 0: nothing kept
   int locate_handle = -1;           // index file handle searched
   int16_t locate_index = -1;        // index searched
+  uint16_t locate_esize = 0;        // its entry size and node capacity
+  uint16_t locate_capacity = 0;
   int32_t locate_answer = -1;       // record number it gave
   int32_t locate_block = 0;         // the cursor it set (block 0: none)
   int16_t locate_position = -1;
