@@ -50,7 +50,7 @@ void keyed_lookup(Runtime& rt, int nesting) {
     return;
   }
   FileSymbol& f = rt.image.files[file];
-  trace(rt, "Keyed lookup on file `%s'\n\t\t\t", f.name);
+  if (rt.settings.trace) trace(rt, "Keyed lookup on file `%s'\n\t\t\t", f.name);
   if (f.key_descriptors == nullptr || f.key_descriptors[0].components != 1 || f.library_file == nullptr ||
       f.buffer_a == nullptr) {
     trace(rt, "Invalid indirect lookup\n");
