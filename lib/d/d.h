@@ -124,6 +124,8 @@ struct FileControlBlock {
   uint64_t locate_generation = 0;   // 0: nothing kept
   int locate_handle = -1;           // index file handle searched
   int16_t locate_index = -1;        // index searched
+  uint16_t locate_esize = 0;        // its entry size and node capacity
+  uint16_t locate_capacity = 0;
   int32_t locate_answer = -1;       // record number it gave
   int32_t locate_block = 0;         // the cursor it set (block 0: none)
   int16_t locate_position = -1;

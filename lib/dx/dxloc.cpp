@@ -31,6 +31,7 @@ uint8_t* kept(FileControlBlock* f, size_t esize, Kept which) { return f->locate_
 // Whether the kept search was made on this index as the cache holds it now.
 bool still_valid(const FileControlBlock* f, const dx::Tree& t, uint64_t generation) {
   return f->locate_generation == generation && f->locate_handle == t.fd && f->locate_index == t.index &&
+         f->locate_esize == t.esize && f->locate_capacity == t.m &&
          f->locate_entries.size() == kKeptEntries * static_cast<size_t>(t.esize);
 }
 
@@ -61,20 +62,37 @@ int32_t search_kept_leaf(FileControlBlock* f, const dx::Tree& t, const uint8_t* 
   return dx::entry_recno(n.entry(r));
 }
 
+// The same search as the kept one, on the index as the cache holds it now,
+// told from the file control block alone (the index current, its handle,
+// entry size and node capacity as the kept search had them, and a cursor
+// buffer); its answer, or -2.
+int32_t same_search(FileControlBlock* f, const uint8_t* entry) {
+  const size_t esize = f->entry_size;
+  const int m = f->node_capacity;
+  if (f->locate_generation == 0 || f->current_index != f->locate_index || f->index_handle != f->locate_handle ||
+      f->current_key_parts == nullptr || esize != f->locate_esize || m != f->locate_capacity ||
+      f->locate_entries.size() != kKeptEntries * esize || f->node_buffer.size() < static_cast<size_t>(dx::kBlockSize) ||
+      !dx::cache_enabled() || f->locate_generation != dx::index_cache().generation() ||
+      std::memcmp(kept(f, esize, kAsked), entry, esize) != 0)
+    return -2;
+  const int pos = f->locate_position;
+  if (f->locate_block != 0 && pos >= 0 && pos < m) {
+    f->cursor_block = f->locate_block;
+    f->cursor_position = static_cast<int16_t>(pos);
+    std::memcpy(dx::Node{f->node_buffer.data(), m, static_cast<int>(esize)}.entry(pos), kept(f, esize, kAtCursor), esize);
+  }
+  return f->locate_answer;
+}
+
 }  // namespace
 
 int32_t dxloc(FileControlBlock* file, const uint8_t* entry) {
+  if (const int32_t r = same_search(file, entry); r != -2) return r;
   dx::Tree t;
   if (!dx::view_of(file, &t)) return -1;
   const size_t esize = static_cast<size_t>(t.esize);
   const bool keep = dx::cache_enabled();
   if (keep && still_valid(file, t, dx::index_cache().generation())) {
-    if (std::memcmp(kept(file, esize, kAsked), entry, esize) == 0) {
-      const int pos = file->locate_position;
-      if (file->locate_block != 0 && pos >= 0 && pos < t.m)
-        set_cursor(t, file->locate_block, pos, kept(file, esize, kAtCursor));
-      return file->locate_answer;
-    }
     const int32_t r = search_kept_leaf(file, t, entry);
     if (r != -2) {
       std::memcpy(kept(file, esize, kAsked), entry, esize);
@@ -110,6 +128,8 @@ int32_t dxloc(FileControlBlock* file, const uint8_t* entry) {
   }
   file->locate_handle = t.fd;
   file->locate_index = static_cast<int16_t>(t.index);
+  file->locate_esize = static_cast<uint16_t>(t.esize);
+  file->locate_capacity = static_cast<uint16_t>(t.m);
   file->locate_answer = r;
   file->locate_generation = dx::index_cache().generation();
   return r;
