@@ -55,9 +55,11 @@ struct ItemPlan {
 };
 
 // The items read last, by their place in the code (the code does not change
-// while a report runs; a new run forgets them).
+// while a report runs; a new run forgets them). An entry's plan is made
+// when an item first falls on it, so that a start touches none of their
+// memory (some 900 bytes a plan) and a report takes only what its items use.
 constexpr int kPlans = 256;
-ItemPlan g_plans[kPlans];
+ItemPlan* g_plans[kPlans];
 
 void read_plan(const Runtime& rt, const int16_t* ip, int16_t kind, ItemPlan& plan) {
   plan = ItemPlan();
@@ -96,7 +98,9 @@ void read_plan(const Runtime& rt, const int16_t* ip, int16_t kind, ItemPlan& pla
 }
 
 ItemPlan& plan_of(const Runtime& rt, const int16_t* ip, int16_t kind) {
-  ItemPlan& plan = g_plans[(reinterpret_cast<uintptr_t>(ip) / sizeof *ip) % kPlans];
+  ItemPlan*& entry = g_plans[(reinterpret_cast<uintptr_t>(ip) / sizeof *ip) % kPlans];
+  if (entry == nullptr) entry = new ItemPlan;
+  ItemPlan& plan = *entry;
   if (plan.at != ip || plan.kind != kind) read_plan(rt, ip, kind, plan);
   return plan;
 }
@@ -203,5 +207,6 @@ bool print_plain_item(Runtime& rt, Pager& p, int16_t kind) {
 }
 
 void print_plans_forget() {
-  for (ItemPlan& plan : g_plans) plan.at = nullptr;
+  for (ItemPlan* plan : g_plans)
+    if (plan != nullptr) plan->at = nullptr;
 }
