@@ -124,10 +124,14 @@ struct FileControlBlock {
   uint64_t locate_generation = 0;   // 0: nothing kept
   int locate_handle = -1;           // index file handle searched
   int16_t locate_index = -1;        // index searched
+  uint16_t locate_esize = 0;        // its entry size and node capacity
+  uint16_t locate_capacity = 0;
   int32_t locate_answer = -1;       // record number it gave
   int32_t locate_block = 0;         // the cursor it set (block 0: none)
   int16_t locate_position = -1;
   int32_t locate_leaf = 0;          // the leaf the walk ended in (0: none)
+  uint8_t locate_walks = 0;         // searches in a row that walked the tree
+  uint8_t locate_rest = 0;          // counts searches while they walk on
   std::vector<uint8_t> locate_entries;  // the entry searched for, the entry
                                     // at the cursor, the leaf's first and
                                     // last entries

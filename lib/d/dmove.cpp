@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "d/d.h"
+#include "d/dcopy.h"
 #include "d/drec.h"
 
 void dmove(FileControlBlock* file, uint8_t* buffer, int direction) {
@@ -13,9 +14,9 @@ void dmove(FileControlBlock* file, uint8_t* buffer, int direction) {
     for (const FieldMap& f : file->field_runs) {
       if (static_cast<size_t>(f.record_offset) + f.length > len) continue;
       if (direction == kIntoRecord)
-        std::memcpy(rb + f.record_offset, buffer + f.buffer_offset, f.length);
+        dcopy(rb + f.record_offset, buffer + f.buffer_offset, f.length);
       else
-        std::memcpy(buffer + f.buffer_offset, rb + f.record_offset, f.length);
+        dcopy(buffer + f.buffer_offset, rb + f.record_offset, f.length);
     }
     return;
   }

@@ -31,6 +31,7 @@ uint8_t* kept(FileControlBlock* f, size_t esize, Kept which) { return f->locate_
 // Whether the kept search was made on this index as the cache holds it now.
 bool still_valid(const FileControlBlock* f, const dx::Tree& t, uint64_t generation) {
   return f->locate_generation == generation && f->locate_handle == t.fd && f->locate_index == t.index &&
+         f->locate_esize == t.esize && f->locate_capacity == t.m &&
          f->locate_entries.size() == kKeptEntries * static_cast<size_t>(t.esize);
 }
 
@@ -39,6 +40,13 @@ void set_cursor(const dx::Tree& t, int32_t block, int pos, const uint8_t* entry)
   *t.cur.pos = static_cast<int16_t>(pos);
   std::memcpy(dx::Node{t.cur.node, t.m, t.esize}.entry(pos), entry, static_cast<size_t>(t.esize));
 }
+
+// Searches at random are seldom the one before or in its leaf: after this
+// many walks in a row, only one search in kRetry is kept, so that the
+// others pay neither for keeping nor for the comparisons with what was
+// kept. A kept search that serves the next one ends the rest.
+constexpr uint8_t kWalksBeforeRest = 8;
+constexpr uint8_t kRetry = 16;
 
 // The search of the kept leaf alone, for an entry between its first
 // (excluded) and its last entry: the answer, or -2 when the leaf does not
@@ -61,32 +69,57 @@ int32_t search_kept_leaf(FileControlBlock* f, const dx::Tree& t, const uint8_t* 
   return dx::entry_recno(n.entry(r));
 }
 
+// The same search as the kept one, on the index as the cache holds it now,
+// told from the file control block alone (the index current, its handle,
+// entry size and node capacity as the kept search had them, and a cursor
+// buffer); its answer, or -2.
+int32_t same_search(FileControlBlock* f, const uint8_t* entry) {
+  const size_t esize = f->entry_size;
+  const int m = f->node_capacity;
+  if (f->locate_generation == 0 || f->current_index != f->locate_index || f->index_handle != f->locate_handle ||
+      f->current_key_parts == nullptr || esize != f->locate_esize || m != f->locate_capacity ||
+      f->locate_entries.size() != kKeptEntries * esize || f->node_buffer.size() < static_cast<size_t>(dx::kBlockSize) ||
+      !dx::cache_enabled() || f->locate_generation != dx::index_cache().generation() ||
+      std::memcmp(kept(f, esize, kAsked), entry, esize) != 0)
+    return -2;
+  const int pos = f->locate_position;
+  if (f->locate_block != 0 && pos >= 0 && pos < m) {
+    f->cursor_block = f->locate_block;
+    f->cursor_position = static_cast<int16_t>(pos);
+    std::memcpy(dx::Node{f->node_buffer.data(), m, static_cast<int>(esize)}.entry(pos), kept(f, esize, kAtCursor), esize);
+  }
+  return f->locate_answer;
+}
+
 }  // namespace
 
 int32_t dxloc(FileControlBlock* file, const uint8_t* entry) {
+  if (const int32_t r = same_search(file, entry); r != -2) {
+    file->locate_walks = 0;
+    return r;
+  }
   dx::Tree t;
   if (!dx::view_of(file, &t)) return -1;
   const size_t esize = static_cast<size_t>(t.esize);
-  const bool keep = dx::cache_enabled();
+  bool keep = dx::cache_enabled();
   if (keep && still_valid(file, t, dx::index_cache().generation())) {
-    if (std::memcmp(kept(file, esize, kAsked), entry, esize) == 0) {
-      const int pos = file->locate_position;
-      if (file->locate_block != 0 && pos >= 0 && pos < t.m)
-        set_cursor(t, file->locate_block, pos, kept(file, esize, kAtCursor));
-      return file->locate_answer;
-    }
     const int32_t r = search_kept_leaf(file, t, entry);
     if (r != -2) {
       std::memcpy(kept(file, esize, kAsked), entry, esize);
       file->locate_answer = r;
       file->locate_generation = dx::index_cache().generation();
+      file->locate_walks = 0;
       return r;
     }
   }
   file->locate_generation = 0;
+  if (file->locate_walks < kWalksBeforeRest)
+    ++file->locate_walks;
+  else if (++file->locate_rest % kRetry != 0)
+    keep = false;  // resting
   bool failed = false;
   dx::Walked walked;
-  const int32_t r = dx::tree_locate(t, entry, false, &failed, &walked);
+  const int32_t r = dx::tree_locate(t, entry, false, &failed, keep ? &walked : nullptr);
   const int pos = *t.cur.pos;
   if (!keep || failed || (walked.moved && (pos < 0 || pos >= t.m))) return r;
   // What the walk left: the entry asked for, the cursor it set, the leaf.
@@ -110,6 +143,8 @@ int32_t dxloc(FileControlBlock* file, const uint8_t* entry) {
   }
   file->locate_handle = t.fd;
   file->locate_index = static_cast<int16_t>(t.index);
+  file->locate_esize = static_cast<uint16_t>(t.esize);
+  file->locate_capacity = static_cast<uint16_t>(t.m);
   file->locate_answer = r;
   file->locate_generation = dx::index_cache().generation();
   return r;
