@@ -169,8 +169,9 @@ int32_t step_next(const Tree& t, bool* failed) {
   int pos = *t.cur.pos;
   int fn = fresh.count();
   bool sane = fn >= 0 && fn <= t.m;
+  bool same = false;
   if (sane && fresh.leaf()) {
-    bool same = pos == -1 || (pos < fn && std::memcmp(fresh.entry(pos), copy.entry(pos), t.esize) == 0);
+    same = pos == -1 || (pos < fn && std::memcmp(fresh.entry(pos), copy.entry(pos), t.esize) == 0);
     if (same && pos + 1 < fn) {
       // Only the entry at the cursor position of the copy is ever compared.
       *t.cur.pos = static_cast<int16_t>(pos + 1);
@@ -181,7 +182,9 @@ int32_t step_next(const Tree& t, bool* failed) {
   if (pos < 0 || pos >= t.m) return -1;
   uint8_t last[kBlockSize];
   std::memcpy(last, copy.entry(pos), t.esize);
-  if (sane && fresh.leaf()) {
+  // A leaf that changed may hold the entry elsewhere; one that did not
+  // holds it at the cursor, its last entry.
+  if (sane && fresh.leaf() && !same) {
     int r;
     if (search_node(t, fresh, last, &r) && r + 1 < fn) {
       set_cursor(t, b, r + 1, fp);
