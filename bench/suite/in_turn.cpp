@@ -13,9 +13,14 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-bool run_once(const std::vector<Contender>& all) {
-  for (const Contender& c : all)
-    if (!step(c.prepare) || !step(c.timed)) return false;
+bool run_once(const std::vector<Contender>& all, double* timed_ms) {
+  double total = 0;
+  for (const Contender& c : all) {
+    Run r;
+    if (!step(c.prepare) || !step(c.timed, &r)) return false;
+    total += r.ms;
+  }
+  if (timed_ms != nullptr) *timed_ms = total;
   return true;
 }
 

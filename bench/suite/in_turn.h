@@ -26,10 +26,10 @@ struct Timing {
 // Timing per contender in *timings. False when a step failed.
 bool time_in_turn(const std::vector<Contender>& all, int rounds, std::vector<Timing>* timings);
 
-// Runs every contender's prepare and timed step once, untimed (the runs
-// whose outputs are compared before anything is timed). False when a step
-// failed.
-bool run_once(const std::vector<Contender>& all);
+// Runs every contender's prepare and timed step once (the runs whose
+// outputs are compared before anything is timed; their times, added up, in
+// *timed_ms when given, to choose the rounds). False when a step failed.
+bool run_once(const std::vector<Contender>& all, double* timed_ms = nullptr);
 
 double median(std::vector<double> v);
 

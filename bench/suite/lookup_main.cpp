@@ -98,14 +98,61 @@ struct KeyReader {
   }
 };
 
-// A char field's text: up to its length, without the trailing blanks.
-void put_text(FILE* out, const uint8_t* field, size_t length) {
+// A char field's length without its trailing blanks.
+size_t trimmed(const uint8_t* field, size_t length) {
   size_t n = length;
   while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) --n;
-  std::fwrite(field, 1, n, out);
+  return n;
 }
 
-int with_libz(bool by_index, const char* path, KeyReader& keys) {
+// The found customers as "custno,name,city" lines on the standard output,
+// made by the same code for both sides (one copy of each text into a
+// buffer, written a large piece at a time), so that the two differ in
+// their finds alone.
+class RowWriter {
+ public:
+  void put(int32_t custno, const char* name, size_t name_length, const char* city, size_t city_length) {
+    if (kSize - used_ < 16 + name_length + city_length && !flush()) return;
+    if (kSize - used_ < 16 + name_length + city_length) {  // a row larger than the buffer
+      std::fprintf(stdout, "%d,%.*s,%.*s\n", custno, int(name_length), name, int(city_length), city);
+      return;
+    }
+    char digits[12];
+    int64_t v = custno;
+    const bool negative = v < 0;
+    if (negative) v = -v;
+    size_t d = 0;
+    do {
+      digits[d++] = char('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    char* p = buffer_ + used_;
+    if (negative) *p++ = '-';
+    while (d > 0) *p++ = digits[--d];
+    *p++ = ',';
+    std::memcpy(p, name, name_length);
+    p += name_length;
+    *p++ = ',';
+    std::memcpy(p, city, city_length);
+    p += city_length;
+    *p++ = '\n';
+    used_ = size_t(p - buffer_);
+  }
+  // What the buffer holds, to the standard output; false when it failed.
+  bool flush() {
+    if (used_ > 0 && std::fwrite(buffer_, 1, used_, stdout) != used_) failed_ = true;
+    used_ = 0;
+    return !failed_;
+  }
+
+ private:
+  static constexpr size_t kSize = size_t(1) << 16;
+  char buffer_[kSize];
+  size_t used_ = 0;
+  bool failed_ = false;  // a write failed: rows were lost
+};
+
+int with_libz(bool by_index, const char* path, KeyReader& keys, RowWriter& rows) {
   FileControlBlock* f = dopen(path, "r");
   if (!f) return fail(std::string(path) + ": " + derrmsg());
   const char* const names[] = {"custno", "name", "city", nullptr};
@@ -124,16 +171,15 @@ int with_libz(bool by_index, const char* path, KeyReader& keys) {
       return fail(std::string(path) + ": customer " + std::to_string(k.custno) + ": " + derrmsg());
     int32_t found;
     std::memcpy(&found, b + custno.buffer_offset, 4);
-    std::fprintf(stdout, "%d,", found);
-    put_text(stdout, b + name.buffer_offset, name.length);
-    std::fputc(',', stdout);
-    put_text(stdout, b + city.buffer_offset, city.length);
-    std::fputc('\n', stdout);
+    const uint8_t* n = b + name.buffer_offset;
+    const uint8_t* c = b + city.buffer_offset;
+    rows.put(found, reinterpret_cast<const char*>(n), trimmed(n, name.length), reinterpret_cast<const char*>(c),
+             trimmed(c, city.length));
   }
   return dclose(f) == 1 ? 0 : fail(std::string(path) + ": " + derrmsg());
 }
 
-int with_sqlite(bool by_index, const char* path, KeyReader& keys) {
+int with_sqlite(bool by_index, const char* path, KeyReader& keys, RowWriter& rows) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     return fail(std::string(path) + ": " + sqlite3_errmsg(db));
@@ -148,8 +194,11 @@ int with_sqlite(bool by_index, const char* path, KeyReader& keys) {
     sqlite3_bind_int(s, 1, k.custno);
     if (by_index) sqlite3_bind_text(s, 2, k.city.data(), int(k.city.size()), SQLITE_STATIC);
     if (sqlite3_step(s) != SQLITE_ROW) return fail(std::string(path) + ": customer " + std::to_string(k.custno) + " not found");
-    std::fprintf(stdout, "%d,%s,%s\n", sqlite3_column_int(s, 0), reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
-                 reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    const size_t name_length = size_t(sqlite3_column_bytes(s, 1));
+    const char* city = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+    const size_t city_length = size_t(sqlite3_column_bytes(s, 2));
+    rows.put(sqlite3_column_int(s, 0), name ? name : "", name ? name_length : 0, city ? city : "", city ? city_length : 0);
     sqlite3_reset(s);
   }
   sqlite3_finalize(s);
@@ -180,9 +229,11 @@ int main(int argc, char** argv) {
   KeyReader keys;
   keys.in = std::fopen(argv[4], "r");
   if (!keys.in) return fail(std::string("can't read ") + argv[4]);
-  const int status = what == "libz" ? with_libz(how == "index", argv[3], keys) : with_sqlite(how == "index", argv[3], keys);
+  static RowWriter rows;
+  const int status =
+      what == "libz" ? with_libz(how == "index", argv[3], keys, rows) : with_sqlite(how == "index", argv[3], keys, rows);
   std::fclose(keys.in);
   if (status == 0 && keys.count == 0) return fail(std::string("no keys in ") + argv[4]);
-  if (std::fflush(stdout) != 0) return fail("can't write the standard output");
+  if (!rows.flush() || std::fflush(stdout) != 0 || std::ferror(stdout)) return fail("can't write the standard output");
   return status;
 }

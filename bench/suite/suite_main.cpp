@@ -25,7 +25,9 @@
 // tasks named (the files every task reads are made all the same). --data
 // keeps the data sets in DIR/<size> and uses them again in later runs
 // (the 10^7 set takes minutes to make); without it they go in a temporary
-// folder, removed at the end unless KEEP is set. The
+// folder, removed at the end unless KEEP is set. Rounds: 5 below 10^6
+// records, else 3; from 10^7 on, unless --rounds is given, only as many as
+// fit three minutes a task (one at least), judged by the first runs. The
 // lookups need the SQLite 3 library when the suite is built; without it
 // they are skipped, with a word on standard error.
 #include <sys/stat.h>
@@ -157,13 +159,20 @@ std::vector<Task> tasks_for(const std::string& d) {
 }
 
 // Runs a task's contenders once, compares, then in turn for the rounds;
-// one row per reference.
-bool time_task(const Task& task, long n, int rounds, std::vector<Row>* rows) {
+// one row per reference. With a budget (ms), fewer rounds (at least one)
+// when the first runs show that the rounds would take longer.
+bool time_task(const Task& task, long n, int rounds, double budget_ms, std::vector<Row>* rows) {
   std::fprintf(stderr, "bench_suite: %s, %ld records\n", task.name.c_str(), n);
-  if (!run_once(task.contenders)) return false;
+  double first_ms = 0;
+  if (!run_once(task.contenders, &first_ms)) return false;
   if (!task.same()) {
     std::fprintf(stderr, "bench_suite: %s at %ld records: the outputs differ; not timed\n", task.name.c_str(), n);
     return false;
+  }
+  if (budget_ms > 0 && first_ms * rounds > budget_ms) {
+    rounds = std::max(1, int(budget_ms / first_ms));
+    std::fprintf(stderr, "bench_suite: %s at %ld records: %d round%s (%.0f s a round)\n", task.name.c_str(), n,
+                 rounds, rounds == 1 ? "" : "s", first_ms / 1000);
   }
   std::vector<Timing> t;
   if (!time_in_turn(task.contenders, rounds, &t)) return false;
@@ -248,7 +257,10 @@ int main(int argc, char** argv) {
       ok = false;
       break;
     }
-    const int r = rounds > 0 ? rounds : n >= 10000000 ? 1 : n >= 1000000 ? 3 : 5;
+    // Unless told the rounds: 5 below 10^6, else 3, as many of them as fit
+    // three minutes a task from 10^7 records on (one at least).
+    const int r = rounds > 0 ? rounds : n >= 1000000 ? 3 : 5;
+    const double budget_ms = rounds > 0 || n < 10000000 ? 0 : 180000;
     // The loaded files the other tasks read, marked once loaded in a kept set.
     const std::string loaded = d + "/loaded";
     for (const Task& task : tasks_for(d)) {
@@ -256,11 +268,11 @@ int main(int argc, char** argv) {
       if (task.name == "load") {
         if (!timed && access(loaded.c_str(), F_OK) == 0) continue;
         (void)unlink(loaded.c_str());
-        const bool done = timed ? time_task(task, n, r, &rows) : run_once(task.contenders) && task.same();
+        const bool done = timed ? time_task(task, n, r, budget_ms, &rows) : run_once(task.contenders) && task.same();
         if (done) (void)std::ofstream(loaded).good();
         ok = done && ok;
       } else if (timed) {
-        ok = time_task(task, n, r, &rows) && ok;
+        ok = time_task(task, n, r, budget_ms, &rows) && ok;
       }
     }
     if (!keep) (void)run({"rm", "-rf", d});

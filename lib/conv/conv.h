@@ -168,6 +168,49 @@ const char* moneytoa(double value);
 const char* realtoa(double value);
 const char* booltoa(int value);
 
+// ---- prepared formats ---------------------------------------------------------
+
+// A number picture read once, for writing many numbers by it: moneytoa and
+// longtoa by a prepared picture give what they give by its text. It keeps
+// what it read of the text; the text itself may change or go afterwards.
+struct NumberFormat {
+  bool ready = false;  // numfmt prepared it
+  char text[64] = "";  // the picture
+  alignas(8) unsigned char subfields[3 * 224];  // what was read of it, by sign
+};
+// Reads picture into out: 0, or -4 (out not ready) for a picture longer than
+// 63 characters, which only its text can format.
+int numfmt(const char* picture, NumberFormat* out);
+
+// A date pattern read once, for writing many dates by it: datetoa by a
+// prepared pattern gives what it gives by the pattern's text.
+struct DateFormat {
+  bool ready = false;  // datefmt prepared it
+  char text[41] = "";  // the pattern
+  bool numeric = false;
+  int8_t steps = 0;
+  int16_t widest = 0;  // characters of the longest text
+  char step[40] = {};
+  char literal[40] = {};
+  // For a numeric pattern without a two-digit year: the text of a date of a
+  // four-digit year, with its plain characters in place, and where each
+  // number goes in it.
+  bool fixed = false;
+  uint8_t length = 0;
+  int8_t fields = 0;
+  char shape[161] = "";
+  char field_step[40] = {};
+  uint8_t field_at[40] = {};
+};
+// Reads pattern into out: 0, or -4 (out not ready) for a pattern longer
+// than 40 characters or none.
+int datefmt(const char* pattern, DateFormat* out);
+
+int moneytoa(double value, const NumberFormat& picture, char* buf, int size,
+             int precision);
+int longtoa(int32_t value, const NumberFormat& picture, char* buf, int size);
+int datetoa(int32_t date, const DateFormat& pattern, char* buf, int size);
+
 // ---- text as values ----------------------------------------------------------
 
 // Full forms: the characters consumed, or a negative code. The output is

@@ -59,6 +59,9 @@ int fmtnum_plain(const char* pic, char* buf, int size, const char* digits,
 int fmtnum_general(const char* pic, char* buf, int size, const char* digits,
                    int decpos, int negative, int precision);
 
+// The steps of a numeric date pattern (DateFormat::step).
+enum class DateStep : char { Day, Day2, Month, Month2, ShortYear, Year, Char };
+
 // datetoa's way for every pattern, the pattern walked character by
 // character each time; datetoa takes the patterns of number tokens and
 // plain characters alone by their steps, read once.
@@ -109,6 +112,10 @@ struct SignPicture {
   bool plain = false;
   PlainPicture zones;
 };
+// Reads the sub-field of picture for a value of the given sign into out.
+void read_sign_picture(const char* picture, int sign, SignPicture* out);
+// The sub-field of a prepared picture for a value of the given sign.
+const SignPicture& prepared_sign_picture(const NumberFormat& f, int sign);
 // Reads the sub-field of picture for a value of the given sign into store
 // and returns store, or for one of the current country set's own pictures
 // (the very texts the set holds) the sub-field read once for this set.

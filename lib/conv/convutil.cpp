@@ -219,12 +219,12 @@ void rounded_digits15(double v, char* digits, int* decpos) {
   *decpos = exp10 + 1;
 }
 
-namespace {
-
 void read_sign_picture(const char* picture, int sign, SignPicture* out) {
   out->length = sign_subfield(picture, sign, out->text);
   out->plain = out->length >= 0 && read_known(out->text, &out->zones);
 }
+
+namespace {
 
 // A report formats most of its numbers by a few pictures of its own: the
 // sub-fields of the pictures read last are kept by the picture's text and

@@ -62,78 +62,71 @@ char* name(char* q, const char (&s)[W], int len) {
   return q + len;
 }
 
-// The steps of a pattern made only of number tokens (d dd m mm yy yyyy)
-// and plain characters, up to its end or its first ";": what the walk
-// below does for it, read once. Patterns with names, backslashes or bad
-// tokens are not kept.
-enum class DateStep : char { Day, Day2, Month, Month2, ShortYear, Year, Char };
-struct NumericPattern {
-  int length = -1;  // of the pattern text; -1: the entry is free
-  char text[41];
-  bool numeric = false;
-  int steps = 0;
-  DateStep step[40];
-  char literal[40];
-};
-
-void read_numeric(const char* pattern, int length, NumericPattern* out) {
-  out->length = length;
-  std::memcpy(out->text, pattern, static_cast<size_t>(length));
-  out->numeric = false;
-  out->steps = 0;
-  for (const char* p = pattern; *p != '\0' && *p != ';';) {
-    const char c = *p;
-    DateStep s = DateStep::Char;
-    if (c == 'd' || c == 'm' || c == 'y') {
-      const int n = detail::token_length(p, c, 4);
-      p += n;
-      if (c == 'y') {
-        if (n != 2 && n != 4) return;
-        s = n == 2 ? DateStep::ShortYear : DateStep::Year;
-      } else {
-        if (n > 2) return;
-        s = c == 'd' ? (n == 2 ? DateStep::Day2 : DateStep::Day) : (n == 2 ? DateStep::Month2 : DateStep::Month);
-      }
-    } else if (c == '\\') {
-      return;
-    } else {
-      ++p;
-    }
-    out->literal[out->steps] = c;
-    out->step[out->steps++] = s;
-  }
-  out->numeric = true;
-}
-
-// The pattern's steps, kept for the patterns used last (a report prints
-// most of its dates by one or two); null when it is not numeric.
-const NumericPattern* numeric_pattern(const char* pattern, int length) {
-  static NumericPattern kept[4];
+// The patterns used last (a report prints most of its dates by one or
+// two), each read once; null when it is not numeric.
+const DateFormat* numeric_pattern(const char* pattern, int length) {
+  static DateFormat kept[4];
+  static int lengths[4] = {-1, -1, -1, -1};
   static int next = 0;
-  for (const NumericPattern& k : kept)
-    if (k.length == length && std::memcmp(k.text, pattern, static_cast<size_t>(length)) == 0)
-      return k.numeric ? &k : nullptr;
-  NumericPattern& k = kept[next];
+  for (int i = 0; i < 4; ++i)
+    if (lengths[i] == length && std::memcmp(kept[i].text, pattern, static_cast<size_t>(length)) == 0)
+      return kept[i].numeric ? &kept[i] : nullptr;
+  DateFormat& k = kept[next];
+  lengths[next] = length;
   next = (next + 1) % 4;
-  read_numeric(pattern, length, &k);
+  datefmt(pattern, &k);
   return k.numeric ? &k : nullptr;
 }
 
 // The text of a numeric pattern into out (room for 7 characters a step).
-int walk_numeric(const NumericPattern& np, int day, int month, int year, int yy, char* out) {
+int walk_numeric(const DateFormat& np, int day, int month, int year, int yy, char* out) {
   char* q = out;
   for (int i = 0; i < np.steps; ++i) {
-    switch (np.step[i]) {
-      case DateStep::Day: q = two(q, day, false); break;
-      case DateStep::Day2: q = two(q, day, true); break;
-      case DateStep::Month: q = two(q, month, false); break;
-      case DateStep::Month2: q = two(q, month, true); break;
-      case DateStep::ShortYear: q = yy < 10000 ? short_year(q, yy) : number(q, yy, 2); break;
-      case DateStep::Year: q = number(q, year, 4); break;
-      case DateStep::Char: *q++ = np.literal[i]; break;
+    switch (static_cast<detail::DateStep>(np.step[i])) {
+      case detail::DateStep::Day: q = two(q, day, false); break;
+      case detail::DateStep::Day2: q = two(q, day, true); break;
+      case detail::DateStep::Month: q = two(q, month, false); break;
+      case detail::DateStep::Month2: q = two(q, month, true); break;
+      case detail::DateStep::ShortYear: q = yy < 10000 ? short_year(q, yy) : number(q, yy, 2); break;
+      case detail::DateStep::Year: q = number(q, year, 4); break;
+      case detail::DateStep::Char: *q++ = np.literal[i]; break;
     }
   }
   return static_cast<int>(q - out);
+}
+
+// datetoa by a numeric pattern, for a date above 0.
+int numeric_datetoa(int32_t date, const DateFormat& np, char* buf, int size) {
+  const detail::Mdy mdy = detail::split_date(date);
+  const int month = mdy.month, day = mdy.day, year = mdy.year;
+  const int yy = (year >= 1900 && year <= 1999) ? year - 1900 : year;
+  (void)detail::country();  // the set is selected as for any other pattern
+  if (np.fixed && year >= 1000 && year <= 9999 && np.length <= size) {
+    // The shape, with the numbers written into it.
+    std::memcpy(buf, np.shape, static_cast<size_t>(np.length) + 1);
+    for (int i = 0; i < np.fields; ++i) {
+      char* const q = buf + np.field_at[i];
+      switch (static_cast<detail::DateStep>(np.field_step[i])) {
+        case detail::DateStep::Day: two(q, day, false); break;
+        case detail::DateStep::Day2: two(q, day, true); break;
+        case detail::DateStep::Month: two(q, month, false); break;
+        case detail::DateStep::Month2: two(q, month, true); break;
+        default: number(q, year, 4); break;
+      }
+    }
+    return np.length;
+  }
+  if (np.widest <= size) {
+    const int len = walk_numeric(np, day, month, year, yy, buf);
+    buf[len] = '\0';
+    return len;
+  }
+  char text[40 * 7];
+  const int len = walk_numeric(np, day, month, year, yy, text);
+  if (len > size) return -3;
+  std::memcpy(buf, text, static_cast<size_t>(len));
+  buf[len] = '\0';
+  return len;
 }
 
 }  // namespace
@@ -145,24 +138,21 @@ int datetoa(int32_t date, const char* pattern, char* buf, int size) {
     if (length == 40) return -4;  // longer than 40 characters
   if (date <= 0) return -5;
   if (pattern == nullptr) return -4;
-  const detail::Mdy mdy = detail::split_date(date);
-  const int month = mdy.month, day = mdy.day, year = mdy.year;
   if (buf == nullptr || size < 0) return -3;
-  const int yy = (year >= 1900 && year <= 1999) ? year - 1900 : year;
   // Sub-field 1, walked in place: it ends at the first ";" that does not
   // follow a backslash (the pattern is at most 40 characters, so it always
   // fits the sub-field limit).
   if (pattern[0] == '\0' || pattern[0] == ';') return -4;
-  if (const NumericPattern* np = numeric_pattern(pattern, length)) {
-    (void)detail::country();  // the set is selected as for any other pattern
-    char text[40 * 7];
-    const int len = walk_numeric(*np, day, month, year, yy, text);
-    if (len > size) return -3;
-    std::memcpy(buf, text, static_cast<size_t>(len));
-    buf[len] = '\0';
-    return len;
-  }
+  if (const DateFormat* np = numeric_pattern(pattern, length)) return numeric_datetoa(date, *np, buf, size);
   return detail::datetoa_walked(date, pattern, buf, size);
+}
+
+int datetoa(int32_t date, const DateFormat& pattern, char* buf, int size) {
+  if (!pattern.ready) return -4;
+  if (!pattern.numeric) return datetoa(date, pattern.text, buf, size);
+  if (date <= 0) return -5;
+  if (buf == nullptr || size < 0) return -3;
+  return numeric_datetoa(date, pattern, buf, size);
 }
 
 int detail::datetoa_walked(int32_t date, const char* pattern, char* buf, int size) {

@@ -214,8 +214,10 @@ int fmtnum_whole(const char* pic, const PlainPicture& pp, char* buf, int size,
     whole = units / kPow10[scale];
     fraction = units - whole * kPow10[scale];
   }
-  int digits = 0;
-  while (digits < 15 && whole >= kPow10[digits]) ++digits;
+  // Decimal digits of whole: from its bit length, then one compare.
+  const int bits = 64 - __builtin_clzll(whole | 1);
+  int digits = (bits * 1233) >> 12;  // below or at the digit count
+  digits += whole >= kPow10[digits];
   if (digits > pp.positions) return kNotPlain;
 
   // The zones as fmtnum_zones lays them out: blanks up to the first shown
@@ -230,7 +232,14 @@ int fmtnum_whole(const char* pic, const PlainPicture& pp, char* buf, int size,
   const int length = blanks + positions_shown + commas + (point ? 1 : 0) + zeros;
   if (length > size - 1) return kNotPlain;
 
-  // Written from the end: 0s past the scale, the decimals, the point, then
+  // The blanks first: sixteen at once where the buffer has room for them
+  // (what lies past the blanks is written over below).
+  if (blanks <= 16 && size >= 16) {
+    std::memcpy(buf, "                ", 16);
+  } else {
+    std::memset(buf, ' ', static_cast<size_t>(blanks));
+  }
+  // Then from the end: 0s past the scale, the decimals, the point, then
   // the integer part, whose positions left of the digits show 0.
   char* q = buf + length;
   *q = '\0';
@@ -241,10 +250,18 @@ int fmtnum_whole(const char* pic, const PlainPicture& pp, char* buf, int size,
   }
   if (point) *--q = cf.point;
   if (!pp.commas) {
-    for (int k = positions_shown; k > 0; --k) {
-      *--q = static_cast<char>('0' + whole % 10);
-      whole /= 10;
+    // Two digits at a time.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int k = positions_shown;
+    for (; k >= 2; k -= 2) {
+      q -= 2;
+      std::memcpy(q, kPairs + 2 * (whole % 100), 2);
+      whole /= 100;
     }
+    if (k == 1) *--q = static_cast<char>('0' + whole % 10);
   } else {
     for (int i = pp.int_end - 1; i >= shown_at; --i) {
       if (pic[i] == ',') {
@@ -255,7 +272,6 @@ int fmtnum_whole(const char* pic, const PlainPicture& pp, char* buf, int size,
       whole /= 10;
     }
   }
-  std::memset(buf, ' ', static_cast<size_t>(blanks));
   if (pp.sign && (positions_shown > 0 || pp.has_dot)) buf[blanks - 1] = negative ? '-' : ' ';
   return length;
 }

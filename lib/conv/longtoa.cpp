@@ -1,16 +1,16 @@
 // longtoa: writes a 32-bit integer by a number picture (sub-field 1 for
 // positive values, 2 for negative, 3 for zero, each falling back to 1).
 // Returns fmtnum's result: the length, -3 or -4 (size counts the NUL). Also
-// the one-argument form with the country's picture, without leading blanks.
+// by a prepared picture, and the one-argument form with the country's
+// picture, without leading blanks.
 #include "conv/conv.h"
 #include "conv/convint.h"
 
 namespace conv {
+namespace {
 
-int longtoa(int32_t value, const char* picture, char* buf, int size) {
-  detail::SignPicture store;
-  const detail::SignPicture& pic =
-      detail::sign_picture(picture, value < 0 ? -1 : value > 0, &store);
+// longtoa by the sub-field picked for the value's sign.
+int long_by(const detail::SignPicture& pic, int32_t value, char* buf, int size) {
   if (pic.length < 0) return -4;
   if (pic.plain) {
     const uint64_t magnitude =
@@ -30,6 +30,20 @@ int longtoa(int32_t value, const char* picture, char* buf, int size) {
   digits[n] = '\0';
   return detail::fmtnum_sign(pic, buf, size, digits, n, n, value < 0 ? 1 : 0,
                              -1);
+}
+
+int sign_of(int32_t value) { return value < 0 ? -1 : value > 0; }
+
+}  // namespace
+
+int longtoa(int32_t value, const char* picture, char* buf, int size) {
+  detail::SignPicture store;
+  return long_by(detail::sign_picture(picture, sign_of(value), &store), value, buf, size);
+}
+
+int longtoa(int32_t value, const NumberFormat& picture, char* buf, int size) {
+  if (!picture.ready) return -4;
+  return long_by(detail::prepared_sign_picture(picture, sign_of(value)), value, buf, size);
 }
 
 const char* longtoa(int32_t value) {

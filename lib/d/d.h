@@ -88,6 +88,10 @@ struct FileControlBlock {
   std::unique_ptr<Dictionary> dictionary;  // read at open
   std::optional<std::vector<FieldMap>> field_list;  // set by dblist; none:
                                     // the caller's buffer is the data part
+  std::vector<FieldMap> field_runs;  // what dmove copies for the field list:
+                                    // its fields that lie in the record, each
+                                    // joined to the one before when they are
+                                    // neighbours in both buffers
   std::vector<uint8_t> record_buffer;  // record_length bytes
   std::vector<uint8_t> key_buffer;  // as long as the longest index entry
   uint8_t access_mode = 0;          // kAccess... bits
@@ -113,17 +117,24 @@ struct FileControlBlock {
                                     // cursor's entry, at its place in the node
   int16_t cursor_position = -1;     // entry position in that node, -1 none
   const std::vector<KeyPart>* current_key_parts = nullptr;  // into key_lists
-  // The last search of an index (dxloc) and its outcome, to give the same
-  // search again without walking the tree while the index cache holds the
-  // same bytes (its generation is unchanged).
+  // The last search of an index (dxloc) and what it met, to answer the
+  // same search again, or one within the same leaf, without walking the
+  // tree while the index cache holds the same bytes (its generation is
+  // unchanged).
   uint64_t locate_generation = 0;   // 0: nothing kept
   int locate_handle = -1;           // index file handle searched
   int16_t locate_index = -1;        // index searched
+  uint16_t locate_esize = 0;        // its entry size and node capacity
+  uint16_t locate_capacity = 0;
   int32_t locate_answer = -1;       // record number it gave
   int32_t locate_block = 0;         // the cursor it set (block 0: none)
   int16_t locate_position = -1;
-  std::vector<uint8_t> locate_entries;  // the entry searched for, then the
-                                    // entry at the cursor it set
+  int32_t locate_leaf = 0;          // the leaf the walk ended in (0: none)
+  uint8_t locate_walks = 0;         // searches in a row that walked the tree
+  uint8_t locate_rest = 0;          // counts searches while they walk on
+  std::vector<uint8_t> locate_entries;  // the entry searched for, the entry
+                                    // at the cursor, the leaf's first and
+                                    // last entries
   FileControlBlock* next = nullptr; // next open file
   PhysicalFile* data_file_entry = nullptr;
   PhysicalFile* index_file_entry = nullptr;  // nullptr without an index file

@@ -26,6 +26,7 @@ int dclose(FileControlBlock* file) {
       break;
     }
   }
+  forget_seen_members();
   dtclose(file->dictionary.release());
   delete file;
   return failed ? -1 : 1;

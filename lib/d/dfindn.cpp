@@ -14,9 +14,10 @@ int32_t dfindn(uint8_t* buffer, FileControlBlock* file) {
   if (file->current_flag != 0) ++n;
   file->current_flag = 0;
   for (; n > 0; ++n) {
-    int32_t count = dnrec(file);
+    // Checked above: nothing in the walk closes a file.
+    int32_t count = dnrec_checked(file);
     if (count < 0 || n > count) break;
-    if (dget(buffer, n, file) > 0) {
+    if (dget_checked(buffer, n, file) > 0) {
       (void)derror();
       return n;
     }

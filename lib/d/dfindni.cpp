@@ -1,5 +1,7 @@
 // dfindni: the next record in the chosen index's order. Returns its
 // number, or -1 (1009 at the end of the index).
+#include <cstring>
+
 #include "d/d.h"
 #include "d/drec.h"
 #include "dx/dx.h"
@@ -19,7 +21,11 @@ int32_t dfindni(uint8_t* buffer, FileControlBlock* file) {
       if (p > 0)
         dx::record_cache().prefetch(file->data_handle, static_cast<int64_t>(p - 1) * file->record_length);
     }
-    return dget(buffer, r, file);
+    // dget without its check of the file, which the one above has made.
+    std::memset(file->record_buffer.data(), 0, file->record_buffer.size());
+    file->current_flag = 0;
+    if (dread(file, r) == 0) return -1;
+    return dgetheld(buffer, r, file);
   }
   dseterr(derr::kNotFound);
   file->current_record = -1;

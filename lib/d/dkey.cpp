@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "d/d.h"
+#include "d/dcopy.h"
 #include "d/drec.h"
 
 int dkey(FileControlBlock* file, int index, uint8_t* buffer, int direction) {
@@ -16,9 +17,9 @@ int dkey(FileControlBlock* file, int index, uint8_t* buffer, int direction) {
     size_t from = static_cast<size_t>(file->data_offset) + p.offset;
     if (from + p.length <= len) {
       if (direction == kIntoRecord)
-        std::memcpy(rb + from, buffer + at, p.length);
+        dcopy(rb + from, buffer + at, p.length);
       else
-        std::memcpy(buffer + at, rb + from, p.length);
+        dcopy(buffer + at, rb + from, p.length);
     }
     at += p.length;
   }

@@ -2,7 +2,8 @@
 // otherwise counted from the file's size (a partial last record counts;
 // the control record of a file with the reuse flag does not). Returns -1
 // when the handle is not an open file, or with 1018 when the file's size
-// cannot be read.
+// cannot be read. dnrec_checked is the same for a file that dcheck has just
+// passed.
 #include "d/d.h"
 #include "d/drec.h"
 #include "dx/dxcache.h"
@@ -12,6 +13,10 @@
 
 int32_t dnrec(FileControlBlock* file) {
   if (dcheck(file, 0) == 0) return -1;
+  return dnrec_checked(file);
+}
+
+int32_t dnrec_checked(FileControlBlock* file) {
   if (file->access_method == kHashed) return file->record_count;
   if (file->record_length == 0) return 0;
   int64_t size = dx::record_cache().size(file->data_handle);

@@ -19,6 +19,7 @@ int dpclose(int handle, bool* close_failed) {
         if (close_failed != nullptr) *close_failed = true;
       }
       *link = p->next;
+      forget_seen_members();
       delete p;
     }
     return handle;

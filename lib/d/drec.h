@@ -48,6 +48,10 @@ void dmove(FileControlBlock* file, uint8_t* buffer, int direction);
 // Number of records, or -1 when the handle is not an open file (or with
 // 1018 when the file's size cannot be read).
 int32_t dnrec(FileControlBlock* file);
+// dnrec and dget of a file that dcheck has just passed (for reading, for
+// dget): the same, without checking the file again.
+int32_t dnrec_checked(FileControlBlock* file);
+int32_t dget_checked(uint8_t* buffer, int32_t recno, FileControlBlock* file);
 
 int32_t dget(uint8_t* buffer, int32_t recno, FileControlBlock* file);
 // A hint that record recno will be read soon; reads nothing.

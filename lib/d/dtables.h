@@ -13,3 +13,7 @@ bool is_open_file(const FileControlBlock* file);
 
 // True when entry is in the shared-file table.
 bool is_physical_file(const PhysicalFile* entry);
+
+// To be called whenever a member leaves either list: the membership tests
+// forget the members they remember.
+void forget_seen_members();

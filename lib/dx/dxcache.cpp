@@ -81,8 +81,13 @@ struct PageCache::Impl {
   std::unordered_map<int, Handle> handles;
   int memo_handle_fd = -1;  // the last handle looked up
   Handle* memo_handle = nullptr;
+  // The sizes known, of handles below kDirectSizes in an array indexed by
+  // the handle (-1: not known; a report reads several files in turn, each
+  // size is one load away), of the others in the map.
+  static constexpr int kDirectSizes = 1024;
+  std::vector<int64_t> direct_sizes;
   std::unordered_map<int, int64_t> sizes;
-  int memo_fd = -1;         // the last size looked up
+  int memo_fd = -1;         // the last size looked up in the map
   int64_t memo_size = -1;
   size_t hand = 0;
   size_t dirty = 0;
@@ -91,6 +96,25 @@ struct PageCache::Impl {
   uint64_t generation = 1;
   bool read_ahead;
   ReadAhead scans;  // front-to-back scans, when read_ahead and writing through
+
+  // Reads at random over a file many times larger than the cache (a
+  // report or lookups through an index at ten million records): once a
+  // window of kWindow page lookups found fewer than a quarter of their
+  // pages held while the cache was full, a miss reads just the bytes asked
+  // for, straight into the caller's buffer, rather than a whole page into
+  // a slot that would most likely be taken again before that page is read
+  // again. The cost of such a miss is then the call alone, not the copy of
+  // a page. Every eighth of these misses, and a miss of the page missed
+  // just before, still loads its page, so that reads that turn to pages
+  // near each other soon find them held again and the window ends it.
+  // Writing-through caches with read_ahead only (the record cache).
+  static constexpr uint32_t kWindow = 1024;
+  uint32_t window_reads = 0;
+  uint32_t window_hits = 0;
+  bool sparse = false;
+  uint32_t sparse_misses = 0;
+  int last_miss_fd = -1;
+  int64_t last_miss_page = -1;
 
   // Under an address-space limit (ulimit -v) the cache takes at most an
   // eighth of it, so that the program keeps room for its other work; when
@@ -246,29 +270,42 @@ struct PageCache::Impl {
     }
   }
 
-  int64_t size_of(int fd) {
+  static bool direct(int fd) { return fd >= 0 && fd < kDirectSizes; }
+
+  // The size this process knows of fd, or -1.
+  int64_t known_size(int fd) {
+    if (direct(fd)) return static_cast<size_t>(fd) < direct_sizes.size() ? direct_sizes[static_cast<size_t>(fd)] : -1;
     if (fd == memo_fd) return memo_size;
     auto it = sizes.find(fd);
-    int64_t n;
-    if (it != sizes.end()) {
-      n = it->second;
-    } else {
-      n = sys::file_size(fd);
-      if (n < 0) return n;
-      sizes[fd] = n;
-    }
+    if (it == sizes.end()) return -1;
     memo_fd = fd;
-    memo_size = n;
+    memo_size = it->second;
+    return it->second;
+  }
+
+  int64_t size_of(int fd) {
+    if (const int64_t k = known_size(fd); k >= 0) return k;
+    const int64_t n = sys::file_size(fd);
+    if (n >= 0) set_size(fd, n);
     return n;
   }
 
   void set_size(int fd, int64_t n) {
+    if (direct(fd)) {
+      if (static_cast<size_t>(fd) >= direct_sizes.size()) direct_sizes.resize(static_cast<size_t>(fd) + 1, -1);
+      direct_sizes[static_cast<size_t>(fd)] = n;
+      return;
+    }
     sizes[fd] = n;
     memo_fd = fd;
     memo_size = n;
   }
 
   void forget_size(int fd) {
+    if (direct(fd)) {
+      if (static_cast<size_t>(fd) < direct_sizes.size()) direct_sizes[static_cast<size_t>(fd)] = -1;
+      return;
+    }
     sizes.erase(fd);
     if (memo_fd == fd) memo_fd = -1;
   }
@@ -366,6 +403,44 @@ struct PageCache::Impl {
       if (p != nullptr || failed) return p;
     }
     return page(fd, pg, valid);
+  }
+
+  void count_lookup(bool held) {
+    window_hits += held ? 1 : 0;
+    if (++window_reads < kWindow) return;
+    sparse = slots.size() >= max_pages && free_slots.empty() && window_hits * 4 < kWindow;
+    window_reads = 0;
+    window_hits = 0;
+  }
+
+  // For read(): n bytes at offset in one page of fd, from the page when it
+  // is held whole, else read past the cache (see sparse) into out; false
+  // when the read is to take the usual way.
+  bool read_one_page(int fd, uint8_t* out, size_t n, int64_t offset, long* got) {
+    const int64_t pg = offset / page_size;
+    const auto& m = handle_of(fd).map;
+    if (static_cast<size_t>(pg) < m.size() && m[static_cast<size_t>(pg)] != 0) {
+      count_lookup(true);
+      const uint32_t e = m[static_cast<size_t>(pg)];
+      if ((e & kWhole) == 0) return false;
+      const uint32_t slot = (e & ~kWhole) - 1;
+      refs[slot] = 1;
+      std::memcpy(out, bytes(slot) + offset % page_size, n);
+      *got = static_cast<long>(n);
+      return true;
+    }
+    int valid = 0;
+    if (readahead_page(scans, fd, pg, &valid) != nullptr) return false;
+    count_lookup(false);
+    if (!sparse || pg + scans.pages >= kMaxMapped) return false;
+    const bool again = fd == last_miss_fd && pg == last_miss_page;
+    last_miss_fd = fd;
+    last_miss_page = pg;
+    if (again || (++sparse_misses & 7) == 0 || readahead_continues(scans, fd, pg)) return false;
+    bool failed = false;
+    (void)readahead_miss(scans, fd, pg, &valid, &failed);  // notes the miss; starts no scan here
+    *got = sys::file_read_at(fd, out, n, offset);
+    return true;
   }
 
   // Writes the changed pages of fd (of every handle for -1) in handle and
@@ -483,6 +558,7 @@ struct PageCache::Impl {
     handles.clear();
     forget_handle_memo();
     sizes.clear();
+    direct_sizes.clear();
     memo_fd = -1;
     slots.clear();
     refs.clear();
@@ -490,6 +566,9 @@ struct PageCache::Impl {
     free_slots.clear();
     hand = 0;
     dirty = 0;
+    sparse = false;
+    window_reads = 0;
+    window_hits = 0;
   }
 };
 
@@ -509,6 +588,10 @@ long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
       std::memcpy(out, p, n);
       return static_cast<long>(n);
     }
+    long got = 0;
+    if (n > 0 && offset >= 0 && static_cast<int64_t>(n) <= impl_->page_size - offset % impl_->page_size &&
+        impl_->read_one_page(fd, out, n, offset, &got))
+      return got;
   }
   const int ps = impl_->page_size;
   size_t done = 0;
@@ -650,8 +733,7 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
     std::memcpy(impl_->bytes(slot) + at, in + (lo - offset), static_cast<size_t>(hi - lo));
     impl_->set_valid(*s, slot, std::max(s->valid, static_cast<int>(hi - pg * ps)));
   }
-  auto it = impl_->sizes.find(fd);
-  if (it != impl_->sizes.end() && offset + static_cast<int64_t>(n) > it->second)
+  if (const int64_t k = impl_->known_size(fd); k >= 0 && offset + static_cast<int64_t>(n) > k)
     impl_->set_size(fd, offset + static_cast<int64_t>(n));
   return r;
 }

@@ -100,7 +100,7 @@ EntryShape shape_of(FileControlBlock* file, int index) {
 
 // Sums up the entries the active records call for, reading the data file
 // in long runs of records. done counts the records passed.
-// statuses, when given, sees each record's status byte, and learns
+// statuses, when given, sums up each record's status byte, and learns
 // whether every record was read whole.
 void sum_wanted(FileControlBlock* file, int32_t count, const std::vector<EntryShape>& shapes,
                 std::vector<Fingerprint>& wanted, const std::function<void(int32_t done)>& done,
@@ -113,7 +113,17 @@ void sum_wanted(FileControlBlock* file, int32_t count, const std::vector<EntrySh
   uint8_t entry[dx::kBlockSize];
   bool every_record = true;
   auto add = [&](int32_t r, const uint8_t* rec) {
-    if (statuses != nullptr) statuses->see(r, rec[0]);
+    if (statuses != nullptr) {
+      const uint8_t s = rec[0];
+      if (s == kStatusActive) {
+        ++statuses->active;
+      } else if (s == kStatusDeleted) {
+        ++statuses->deleted;
+      } else if (s != kStatusUnused) {
+        if (statuses->odd.size() < statuses->keep) statuses->odd.emplace_back(r, s);
+        ++statuses->odd_count;
+      }
+    }
     if (rec[0] != kStatusActive) return;
     for (size_t k = 0; k < shapes.size(); ++k) {
       const EntryShape& s = shapes[k];
@@ -160,7 +170,7 @@ void sum_wanted(FileControlBlock* file, int32_t count, const std::vector<EntrySh
 dx::CheckReport dxcheck(FileControlBlock* file, const std::function<void(int64_t, int64_t)>& progress,
                         const std::function<void(int, const uint8_t*, bool)>& visit, dx::RecordStatuses* statuses) {
   dx::CheckReport rep;
-  if (statuses != nullptr) statuses->every_record = false;
+  if (statuses != nullptr) *statuses = dx::RecordStatuses{false, 0, 0, {}, 0, statuses->keep};
   if (dcheck(file, kNeedRead) == 0) {
     dx::add_problem(rep, std::string("the file cannot be checked: ") + derrmsg());
     return rep;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dx/dxtree.h"
@@ -71,10 +72,15 @@ class TreeWalks {
   bool started_ = false;
 };
 
-// The status bytes of the records, as a check reads them.
+// The status bytes of the records, summed up as a check reads them.
 struct RecordStatuses {
-  std::function<void(int32_t record, uint8_t status)> see;
-  bool every_record = false;  // every record was read, and seen
+  bool every_record = false;  // every record was read whole, and counted
+  int64_t active = 0, deleted = 0;
+  // The records whose status byte is none of the three, in record order:
+  // the first `keep` of them, and how many there are.
+  std::vector<std::pair<int32_t, uint8_t>> odd;
+  int64_t odd_count = 0;
+  size_t keep = 1000;
 };
 
 }  // namespace dx
@@ -90,10 +96,10 @@ struct RecordStatuses {
 // previous entry's (record numbers aside); the calls for one index come
 // from one thread, those of different indexes may come at the same time.
 // What it saw holds only when the report has no problem: a damaged file
-// may show it entries more than once. statuses, when given, sees the
-// status byte of each record as the records are read (see, in record
-// order) and learns whether every record of the file was read whole, so
-// that a caller needs no pass of its own over the records.
+// may show it entries more than once. statuses, when given, sums up the
+// status bytes of the records as they are read, and learns whether every
+// record of the file was read whole, so that a caller needs no pass of its
+// own over the records.
 dx::CheckReport dxcheck(FileControlBlock* file,
                         const std::function<void(int64_t done, int64_t total)>& progress = {},
                         const std::function<void(int index, const uint8_t* entry, bool tie)>& visit = {},

@@ -1,6 +1,7 @@
 // dxcompare: the order of index entries: key parts by field type, then the
 // record numbers as signed 32-bit numbers.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "d/d.h"
@@ -18,6 +19,16 @@ int sign(T a, T b) {
 int compare_value(int type, const uint8_t* a, const uint8_t* b, int len) {
   switch (type) {
     case 1:  // char
+      if (len >= 8 && len <= 16) {
+        // Fields of the same bytes are equal: told without a call, from
+        // the first and the last eight bytes.
+        uint64_t x0, y0, x1, y1;
+        std::memcpy(&x0, a, 8);
+        std::memcpy(&y0, b, 8);
+        std::memcpy(&x1, a + len - 8, 8);
+        std::memcpy(&y1, b + len - 8, 8);
+        if (((x0 ^ y0) | (x1 ^ y1)) == 0) return 0;
+      }
       return strbcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), len);
     case 2:  // integer
     case 4:  // date
@@ -60,8 +71,8 @@ template <typename PartAt>
 int compare_by(int nparts, PartAt part_at, const uint8_t* a, const uint8_t* b, bool with_recno) {
   int at = 4;
   for (int p = 0; p < nparts; ++p) {
-    const Part part = part_at(p);
-    int len = part.length;
+    decltype(auto) part = part_at(p);
+    const int len = part.length;
     if (part.count > 1 && part.size > 0 && part.count * part.size <= len) {
       for (int e = 0; e < part.count; ++e) {
         int c = compare_value(part.type, a + at + e * part.size, b + at + e * part.size, part.size);

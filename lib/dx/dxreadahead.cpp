@@ -96,6 +96,11 @@ const uint8_t* readahead_miss(ReadAhead& ra, int fd, int64_t pg, int* valid, boo
   return fill(ra, s, pg, valid, failed);
 }
 
+bool readahead_continues(ReadAhead& ra, int fd, int64_t pg) {
+  const ScanBuffer* s = scan_of(ra, fd);
+  return s != nullptr && pg == s->next_miss;
+}
+
 const uint8_t* readahead_refill(ReadAhead& ra, int fd, int64_t pg, int* valid, bool* failed) {
   return fill(ra, scan_for(ra, fd), pg, valid, failed);
 }

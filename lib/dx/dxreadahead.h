@@ -61,6 +61,10 @@ const uint8_t* readahead_page(ReadAhead& ra, int fd, int64_t pg, int* valid);
 // returns nullptr with *failed set and errno kept.
 const uint8_t* readahead_miss(ReadAhead& ra, int fd, int64_t pg, int* valid, bool* failed);
 
+// Whether a miss of page pg of fd would continue a run of misses (and so
+// perhaps start a scan); changes nothing.
+bool readahead_continues(ReadAhead& ra, int fd, int64_t pg);
+
 // Fills the buffer spanning page pg of fd again from pg (the file has
 // grown past what it holds). As readahead_miss.
 const uint8_t* readahead_refill(ReadAhead& ra, int fd, int64_t pg, int* valid, bool* failed);

@@ -86,11 +86,22 @@ bool search_node(const Tree& t, const Node& n, const uint8_t* x, int* r);
 // The engine proper.
 int tree_insert(const Tree& t, const uint8_t* x);  // 1, kDuplicate or 0
 int tree_delete(const Tree& t, const uint8_t* x);  // 1, kMissing or 0
+// What a walk of tree_locate met besides its answer: whether it set the
+// cursor (not when every entry is less than x), and the leaf it ended in
+// (block 0: none, the walk stopping at an entry equal to x in an inner
+// node or on an empty tree) with that leaf's checked bytes, valid until
+// the next access to the block cache.
+struct Walked {
+  bool moved = false;
+  int32_t leaf = 0;
+  const uint8_t* leaf_node = nullptr;
+};
+
 // First entry not less than x (greater than x when strict); sets the
 // cursor. Returns its record number, -1 when none; -1 with an error pending
-// (and *failed set) when the file is damaged. *moved, when given, tells
-// whether the cursor was set (not when every entry is less than x).
-int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, bool* moved = nullptr);
+// (and *failed set) when the file is damaged. *walked, when given, tells
+// what the walk met.
+int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, Walked* walked = nullptr);
 int tree_first(const Tree& t);                     // 1 or 0
 int32_t tree_next(const Tree& t, bool* failed);    // record number or -1
 

@@ -42,9 +42,9 @@ int upper_bound(const Tree& t, const Node& n, const uint8_t* x) {
 
 }  // namespace
 
-int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, bool* moved) {
+int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, Walked* walked) {
   *failed = false;
-  if (moved != nullptr) *moved = false;
+  if (walked != nullptr) *walked = Walked{};
   int32_t b;
   if (read_slot(t, t.index, &b) == 0) {
     *failed = true;
@@ -84,12 +84,16 @@ int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, 
       at_pos = r;
       std::memcpy(at_entry.b, n.entry(r), t.esize);
     }
+    if (walked != nullptr && n.leaf()) {
+      walked->leaf = b;
+      walked->leaf_node = p;
+    }
     if (found) break;
     b = n.child(r);
   }
   if (at_block != 0) {
     set_cursor_entry(t, at_block, at_pos, at_entry.b);
-    if (moved != nullptr) *moved = true;
+    if (walked != nullptr) walked->moved = true;
   }
   return answer;
 }
@@ -115,6 +119,35 @@ int tree_first(const Tree& t) {
 
 namespace {
 
+constexpr int32_t kNoShortcut = -2;
+
+// After entry i of an inner node, the next entry in index order is the
+// first of the leftmost leaf below child i + 1: the nodes a search for the
+// entry after entry i would meet, without comparing keys. The cursor goes
+// there. kNoShortcut when a child number lies outside the file or the leaf
+// is empty (the search from the root then decides); -1 with *failed when a
+// node fails its check, as that search would.
+int32_t first_right_of(const Tree& t, int32_t child, bool* failed) {
+  const int64_t blocks = file_blocks(t);
+  if (blocks < 0) return kNoShortcut;
+  for (int depth = 1; depth <= kMaxDepth; ++depth) {
+    if (child < kFirstNode || child >= blocks) return kNoShortcut;
+    const uint8_t* p = peek_node(t, child, blocks);
+    if (p == nullptr) {
+      *failed = true;
+      return -1;
+    }
+    Node n{const_cast<uint8_t*>(p), t.m, t.esize};
+    if (n.leaf()) {
+      if (n.count() < 1) return kNoShortcut;
+      set_cursor(t, child, 0, p);
+      return entry_recno(n.entry(0));
+    }
+    child = n.child(0);
+  }
+  return kNoShortcut;
+}
+
 // One step of tree_next, without the order check.
 int32_t step_next(const Tree& t, bool* failed) {
   *failed = false;
@@ -136,8 +169,9 @@ int32_t step_next(const Tree& t, bool* failed) {
   int pos = *t.cur.pos;
   int fn = fresh.count();
   bool sane = fn >= 0 && fn <= t.m;
+  bool same = false;
   if (sane && fresh.leaf()) {
-    bool same = pos == -1 || (pos < fn && std::memcmp(fresh.entry(pos), copy.entry(pos), t.esize) == 0);
+    same = pos == -1 || (pos < fn && std::memcmp(fresh.entry(pos), copy.entry(pos), t.esize) == 0);
     if (same && pos + 1 < fn) {
       // Only the entry at the cursor position of the copy is ever compared.
       *t.cur.pos = static_cast<int16_t>(pos + 1);
@@ -148,12 +182,18 @@ int32_t step_next(const Tree& t, bool* failed) {
   if (pos < 0 || pos >= t.m) return -1;
   uint8_t last[kBlockSize];
   std::memcpy(last, copy.entry(pos), t.esize);
-  if (sane && fresh.leaf()) {
+  // A leaf that changed may hold the entry elsewhere; one that did not
+  // holds it at the cursor, its last entry.
+  if (sane && fresh.leaf() && !same) {
     int r;
     if (search_node(t, fresh, last, &r) && r + 1 < fn) {
       set_cursor(t, b, r + 1, fp);
       return entry_recno(copy.entry(r + 1));
     }
+  }
+  if (sane && !fresh.leaf() && pos < fn && std::memcmp(fresh.entry(pos), last, t.esize) == 0) {
+    const int32_t r = first_right_of(t, fresh.child(pos + 1), failed);
+    if (r != kNoShortcut) return r;
   }
   return tree_locate(t, last, true, failed);
 }

@@ -25,6 +25,7 @@ void forget(int fd) {
 constexpr int kOps = static_cast<int>(FileOp::Count);
 // Counted from any thread (the check reads index files from several).
 std::atomic<long> g_count[kOps];
+std::atomic<long> g_bytes_asked;
 Fault g_fault[kOps];
 
 // Counts one call of kind op; true when this call is the one to fail.
@@ -51,11 +52,14 @@ void file_fault(FileOp op, long nth, int error_number, bool short_write) {
 
 long file_op_count(FileOp op) { return g_count[static_cast<int>(op)].load(std::memory_order_relaxed); }
 
+long file_bytes_asked() { return g_bytes_asked.load(std::memory_order_relaxed); }
+
 void file_fault_reset() {
   for (int i = 0; i < kOps; ++i) {
     g_count[i].store(0, std::memory_order_relaxed);
     g_fault[i] = Fault{};
   }
+  g_bytes_asked.store(0, std::memory_order_relaxed);
 }
 
 int file_open(const char* path, int flags, int mode) {
@@ -73,6 +77,7 @@ int file_open(const char* path, int flags, int mode) {
 }
 
 long file_read_at(int fd, void* buf, size_t n, int64_t offset) {
+  g_bytes_asked.fetch_add(static_cast<long>(n), std::memory_order_relaxed);
   Fault f;
   if (should_fail(FileOp::Read, &f)) {
     errno = f.error_number;

@@ -35,6 +35,7 @@ void file_forget_hook(ForgetHook hook);
 enum class FileOp { Open, Read, Write, Size, Sync, Close, Count };
 void file_fault(FileOp op, long nth, int error_number, bool short_write = false);
 long file_op_count(FileOp op);   // calls of this kind so far
+long file_bytes_asked();         // bytes that reads have asked for so far
 void file_fault_reset();         // all faults off, all counters 0
 
 // Advisory lock on the whole file, held by this handle's open file

@@ -3,9 +3,9 @@
 // its totals grow and the headings see it. The record is decoded once
 // unless a footing ran between.
 #include "data/data_file.h"
+#include "interpreter.h"
 #include "output/breaks.h"
 #include "output/totals.h"
-#include "interpreter.h"
 #include "runtime.h"
 
 namespace {
@@ -24,7 +24,8 @@ void run_footing(void* ctx, BlockPos pos) {
 }  // namespace
 
 void after_read_sequence(Runtime& rt, int file, bool found) {
-  load_other_values(rt, file);
+  // The test of a selection condition may have decoded the record already.
+  if (!take_other_values_loaded(rt, file)) load_other_values(rt, file);
   Footings footings{&rt, false};
   run_breaks(end_breaks(), static_cast<int16_t>(file), nullptr, run_footing, &footings);
   if (!found) return;

@@ -49,6 +49,18 @@ bool selection_condition_holds(Runtime& rt, int file);
 
 // Every field's other value from buffer A (no value at the end of file).
 void load_other_values(Runtime& rt, int file);
+// Marks the fields' other values, just loaded by load_other_values, as the
+// decoding of the record in buffer A: the next after_read_sequence of the
+// file takes them as they are, unless a record was read (any library
+// call's status set), buffer A written or any file's values loaded since.
+// The test of a selection condition and the range check of a read by index
+// decode the record first.
+void mark_other_values_loaded(int file);
+// Whether the mark stands for the file, which is still reading; the mark is
+// used up either way.
+bool take_other_values_loaded(Runtime& rt, int file);
+// The mark is dropped (buffer A changes).
+void drop_other_values_loaded();
 // Every field's value (not an array) into buffer A.
 void store_values(Runtime& rt, int file);
 // The record in buffer A becomes current (slots and buffers exchanged).

@@ -15,6 +15,7 @@ bool selection_condition_holds(Runtime& rt, int file) {
   FileSymbol& f = rt.image.files[file];
   set_candidate_mode(true);
   load_other_values(rt, file);
+  mark_other_values_loaded(file);  // a condition reads only: any record it looks up loads again
   const int saved = rt.pc;
   const int depth = value_stack_depth();
   rt.pc = f.selection_condition;
@@ -29,6 +30,8 @@ bool selection_condition_holds(Runtime& rt, int file) {
 }
 
 int read_next(Runtime& rt, int file) {
+  // Only a record found keeps the mark that its values were loaded.
+  drop_other_values_loaded();
   FileSymbol& f = rt.image.files[file];
   if (f.eof_state == kEofRestart) reset_read_state(f, false);
   if (f.eof_state == kEofAtEnd) return 1;
@@ -38,6 +41,7 @@ int read_next(Runtime& rt, int file) {
     stop_if_interrupted();  // between two records no change is under way
     read_one_record(rt, file);
     if (f.eof_state != kEofReading || f.error != 0) {
+      drop_other_values_loaded();
       if (f.buffer_a != nullptr && f.record_length > 0)
         std::memset(f.buffer_a, 0, static_cast<size_t>(f.record_length));
       return 1;

@@ -168,8 +168,11 @@ void read_by_index(Runtime& rt, int file) {
   } else {
     f.record_number = dfindni(bytes(f.buffer_a), f.library_file);
   }
+  // The range check loads the values of a record found, and only reads them.
+  const bool checked = f.match_list != nullptr && f.record_number >= 0;
   if (f.match_list != nullptr) range_check(rt, file);
   set_status(f, kOperationRead);
+  if (checked) mark_other_values_loaded(file);
 }
 
 void read_sequentially(Runtime& rt, FileSymbol& f) {
@@ -182,6 +185,7 @@ void read_sequentially(Runtime& rt, FileSymbol& f) {
 }  // namespace
 
 void read_one_record(Runtime& rt, int file) {
+  drop_other_values_loaded();  // buffer A is read into
   FileSymbol& f = rt.image.files[file];
   if (f.library_file == nullptr || f.buffer_a == nullptr) {
     // Not a data file that the set-up opened (a pseudo-file): nothing to read.

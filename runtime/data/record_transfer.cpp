@@ -17,6 +17,14 @@ namespace {
 // The text area of a buffer lies behind its record.
 char* text_area(const FileSymbol& f, char* buffer) { return buffer + f.record_length; }
 
+// Loads of other values so far, of every file, and the mark: the file whose
+// other values are the decoding of its buffer A, as of which load.
+uint64_t g_loads = 0;
+struct LoadedMark {
+  int file = -1;
+  uint64_t load = 0;
+} g_mark;
+
 // A slot about to take a field's value from its buffer: a text assigned to
 // it is given back, and it takes the field's type and flags (a field's text
 // lives in the buffer, never in a block of the slot's own).
@@ -28,7 +36,18 @@ inline void clear_for_field(const VarSymbol& v, Value& slot) {
 
 }  // namespace
 
+void mark_other_values_loaded(int file) { g_mark = LoadedMark{file, g_loads}; }
+
+bool take_other_values_loaded(Runtime& rt, int file) {
+  const bool stands = g_mark.file == file && g_mark.load == g_loads && rt.image.files[file].eof_state == kEofReading;
+  g_mark.file = -1;
+  return stands;
+}
+
+void drop_other_values_loaded() { g_mark.file = -1; }
+
 void load_other_values(Runtime& rt, int file) {
+  ++g_loads;
   FileSymbol& f = rt.image.files[file];
   if (f.buffer_a == nullptr) return;
   if (f.field_steps != nullptr && f.eof_state == kEofReading) {
@@ -61,6 +80,7 @@ void load_other_values(Runtime& rt, int file) {
 void store_values(Runtime& rt, int file) {
   FileSymbol& f = rt.image.files[file];
   if (f.buffer_a == nullptr) return;
+  drop_other_values_loaded();
   for_each_field(rt, file, [&](VarSymbol& v) {
     if (v.value == nullptr || (v.flags & kVarArray)) return;
     store_field(v, *v.value, f.buffer_a);
@@ -69,6 +89,7 @@ void store_values(Runtime& rt, int file) {
 }
 
 void make_current(Runtime& rt, int file) {
+  drop_other_values_loaded();
   FileSymbol& f = rt.image.files[file];
   for_each_field(rt, file, [&](VarSymbol& v) { std::swap(v.value, v.other_value); });
   std::swap(f.buffer_a, f.buffer_b);
@@ -78,6 +99,7 @@ void make_current(Runtime& rt, int file) {
 }
 
 void make_decoded_current(Runtime& rt, int file) {
+  drop_other_values_loaded();
   FileSymbol& f = rt.image.files[file];
   if (f.buffer_a == nullptr || f.field_steps == nullptr || f.eof_state != kEofReading ||
       f.buffer_bytes < f.record_length) {

@@ -6,55 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "output/page_variables.h"
-#include "values/value.h"
+#include "output/plain_run.h"
+
+using plain_run::mirror;
+using plain_run::run_end;
 
 namespace {
-
-// $line or $column := n. An integer variable takes the number in place; any
-// other goes through the assignment, which also frees a text it owned.
-inline void mirror(Value* var, int32_t n) {
-  if (var == nullptr) return;
-  if (var->type != ValueType::Integer) {
-    set_special(var, n);
-    return;
-  }
-  var->flags &= static_cast<uint16_t>(~kValueOwned);
-  value_set_number(*var, n);
-}
-
-// Whether c ends a run of plain characters: a line end, a tab or a NUL, the
-// three of them below every character that prints.
-inline bool ends_run(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return u <= '\n' && (u == '\n' || u == '\t' || u == '\0');
-}
-
-// Whether one of the eight bytes of w is below 11 (a line end, a tab and a
-// NUL are; so are a few control characters, which are then looked at one by
-// one).
-inline bool has_byte_below_11(uint64_t w) {
-  return ((w - 0x0B0B0B0B0B0B0B0BULL) & ~w & 0x8080808080808080ULL) != 0;
-}
-
-// The end of the run of plain characters that starts at data[from], looked
-// for up to limit: eight characters at a time while none of them may end
-// it, the last eight (overlapping those already seen) at once.
-inline std::size_t run_end(const char* data, std::size_t from, std::size_t limit) {
-  std::size_t end = from;
-  uint64_t w;
-  while (limit - end >= 8) {
-    std::memcpy(&w, data + end, 8);
-    if (has_byte_below_11(w)) break;
-    end += 8;
-  }
-  if (end < limit && limit - from >= 8 && limit - end < 8) {
-    std::memcpy(&w, data + limit - 8, 8);
-    if (!has_byte_below_11(w)) return limit;
-  }
-  while (end < limit && !ends_run(data[end])) ++end;
-  return end;
-}
 
 void run_block(Pager& p, BlockPos pos) {
   if (pos != kNoBlock) p.events->run_block(pos);
@@ -100,17 +57,17 @@ void open_page(Pager& p, bool printing) {
   run_block(p, st.start_of_page);
 }
 
+}  // namespace
+
 // A text written at the sink's room that breaks the line or holds a
 // character of its own: emit_text's way, from a copy, since that way writes
 // where the text lies.
-[[gnu::noinline]] void emit_copied(Pager& p, const char* room, std::size_t n) {
+void emit_copied(Pager& p, const char* room, std::size_t n) {
   char copy[kRoomMax];
   const std::size_t size = n < sizeof copy ? n : sizeof copy;
   std::memcpy(copy, room, size);
   emit_text(p, std::string_view(copy, size));
 }
-
-}  // namespace
 
 void emit_text(Pager& p, std::string_view text) {
   PageState& st = p.state;
@@ -202,18 +159,6 @@ void emit_text(Pager& p, std::string_view text) {
   st.column = col;
   mirror(p.column_var, col);
   mirror(p.line_var, st.line);
-}
-
-void emit_placed(Pager& p, const char* room, std::size_t n) {
-  PageState& st = p.state;
-  if (n <= static_cast<std::size_t>(p.settings.pagewidth - st.column) + 1 && run_end(room, 0, n) == n) {
-    p.sink->used += n;
-    st.column += static_cast<int32_t>(n);
-    mirror(p.column_var, st.column);
-    mirror(p.line_var, st.line);
-    return;
-  }
-  emit_copied(p, room, n);
 }
 
 void end_page_here(Pager& p) {

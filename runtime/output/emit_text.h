@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "output/page_state.h"
+#include "output/plain_run.h"
 
 
 // Puts text on the page; it ends at its first NUL byte, if any. The first
@@ -31,9 +32,23 @@ inline char* emit_room(Pager& p, std::size_t max) {
   return sink.buffer + sink.used;
 }
 
+// emit_text's way for a text written at the sink's room: from a copy,
+// since that way writes where the text lies.
+void emit_copied(Pager& p, const char* room, std::size_t n);
+
 // Puts on the page the n bytes written at room (from emit_room, with no
 // output in between), as emit_text(room, n) would.
-void emit_placed(Pager& p, const char* room, std::size_t n);
+inline void emit_placed(Pager& p, const char* room, std::size_t n) {
+  PageState& st = p.state;
+  if (n <= static_cast<std::size_t>(p.settings.pagewidth - st.column) + 1 && plain_run::run_end(room, 0, n) == n) {
+    p.sink->used += n;
+    st.column += static_cast<int32_t>(n);
+    plain_run::mirror(p.column_var, st.column);
+    plain_run::mirror(p.line_var, st.line);
+    return;
+  }
+  emit_copied(p, room, n);
+}
 
 // Ends the open page where the current line is: the page footing runs on
 // the current line and the page is filled up to Pagelength. Used when the

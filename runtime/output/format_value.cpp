@@ -4,6 +4,7 @@
 // the text and never cuts it.
 #include "output/format_value.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,46 @@ std::string_view conversion_text(const char* buf, int n) {
   return n < 0 ? std::string_view() : std::string_view(buf, static_cast<size_t>(n));
 }
 
+// Copies of the few bytes of a field: up to 16 by two stores that may
+// overlap, without a call.
+inline void copy_short(char* to, const char* from, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n < 4) {
+    if (n > 0) to[0] = from[0];
+    if (n > 1) to[1] = from[1];
+    if (n > 2) to[2] = from[2];
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+inline void fill_blanks(char* to, size_t n) {
+  static constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, &kBlanks, 8);
+    std::memcpy(to + n - 8, &kBlanks, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, &kBlanks, 4);
+    std::memcpy(to + n - 4, &kBlanks, 4);
+  } else if (n < 4) {
+    if (n > 0) to[0] = ' ';
+    if (n > 1) to[1] = ' ';
+    if (n > 2) to[2] = ' ';
+  } else {
+    std::memset(to, ' ', n);
+  }
+}
+
 // The field text t (at most kFieldChars characters) cut by the precision
 // when cuts, and padded to the width on the side justification leaves.
 int place_field(std::string_view t, bool left, bool cuts, int w, int p, char* out) {
@@ -39,8 +80,8 @@ int place_field(std::string_view t, bool left, bool cuts, int w, int p, char* ou
   const int n = static_cast<int>(t.size());
   const int pad = field > n ? field - n : 0;
   char* text_at = left ? out : out + pad;
-  if (n > 0) std::memcpy(text_at, t.data(), t.size());
-  std::memset(left ? out + n : out, ' ', static_cast<size_t>(pad));
+  copy_short(text_at, t.data(), t.size());
+  fill_blanks(left ? out + n : out, static_cast<size_t>(pad));
   out[n + pad] = '\0';
   return n + pad;
 }
@@ -119,4 +160,32 @@ std::string_view format_using_text(const Value& v, const char* f, char* buf) {
     default: break;
   }
   return n > 0 ? std::string_view(buf, static_cast<size_t>(n)) : std::string_view();
+}
+
+std::string_view format_using_prepared(const Value& v, UsingFormat& f, char* buf) {
+  int n;
+  switch (v.type) {
+    case ValueType::Integer:
+    case ValueType::LongInteger:
+    case ValueType::Money:
+      if (!f.number_read) {
+        conv::numfmt(f.text, &f.number);
+        f.number_read = true;
+      }
+      if (!f.number.ready) break;
+      n = v.type == ValueType::Money ? conv::moneytoa(value_as_money(v), f.number, buf, kUsingBytes, -1)
+                                     : conv::longtoa(value_as_long(v), f.number, buf, kUsingBytes);
+      return n > 0 ? std::string_view(buf, static_cast<size_t>(n)) : std::string_view();
+    case ValueType::Date:
+      if (!f.date_read) {
+        conv::datefmt(f.text, &f.date);
+        f.date_read = true;
+      }
+      if (!f.date.ready) break;
+      n = conv::datetoa(value_as_date(v), f.date, buf, kUsingBytes - 1);
+      return n > 0 ? std::string_view(buf, static_cast<size_t>(n)) : std::string_view();
+    default:
+      break;
+  }
+  return format_using_text(v, f.text, buf);
 }

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "conv/conv.h"
 #include "values/value.h"
 
 // The field text holds at most 255 characters; widths beyond are cut to 255.
@@ -30,3 +31,15 @@ std::string_view format_using(const Value& v, const Value& format, char* buf);
 
 // format_using with the picture or pattern given as its text.
 std::string_view format_using_text(const Value& v, const char* format, char* buf);
+
+// A USING format read once, for formatting many values by it: the number
+// picture and the date pattern, each prepared from its text when first used.
+struct UsingFormat {
+  const char* text = "";  // the format itself; it must stay as it is
+  bool number_read = false, date_read = false;
+  conv::NumberFormat number;
+  conv::DateFormat date;
+};
+
+// format_using_text by a prepared format: the same text.
+std::string_view format_using_prepared(const Value& v, UsingFormat& f, char* buf);

@@ -3,8 +3,8 @@
 // no trace is kept: the evaluator would push that number as a real and the
 // pop would take it straight off again. So is, for the assignments, an
 // operand that is one plain variable, or two plain numbers (variables or
-// constants) and one arithmetic operator: the same values the evaluator
-// would push, put together the way it would.
+// constants) and one arithmetic operator, or a file's end-of-file flag:
+// the same values the evaluator would push, put together the way it would.
 #include "output/operand_value.h"
 
 #include "eval/plain_arithmetic.h"
@@ -22,6 +22,7 @@ namespace {
 constexpr int16_t kConstantCode = static_cast<int16_t>(Code::Constant);
 constexpr int16_t kEndCode = static_cast<int16_t>(Code::End);
 constexpr int16_t kVariableCode = static_cast<int16_t>(Code::Variable);
+constexpr int16_t kEofCode = static_cast<int16_t>(Code::Eof);
 
 bool ends(int16_t code) { return code == kEndCode || code == kCodeStop; }
 
@@ -86,6 +87,13 @@ bool quick_operand(Runtime& rt, Value& out) {
   // The load-time code check walked the expression: each word read below
   // is there, since the code before it takes an index word or does not end
   // the expression.
+  if (ip[0] == kEofCode && ends(ip[2])) {
+    // A loop's test of the end of a file: the flag as the evaluator pushes it.
+    out = number_value(ValueType::Boolean, rt.image.files[ip[1]].eof_state == 1 ? 1.0 : 0.0);
+    values_use_settings(&rt.settings);
+    rt.pc += 3;
+    return true;
+  }
   if (ip[0] != kVariableCode && ip[0] != kConstantCode) return false;
   if (ends(ip[2])) {
     if (ip[0] != kVariableCode || !lone_variable(rt, ip, out)) return false;

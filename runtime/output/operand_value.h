@@ -15,7 +15,7 @@ void operand_value_into(Runtime& rt, Value& out);
 
 // The quick way of operand_value_into for an operand that is one plain
 // variable, or two constants or plain numeric variables and one arithmetic
-// operator, while no trace is kept: the value the evaluator would give,
+// operator, or one file's end-of-file flag, while no trace is kept: the value the evaluator would give,
 // with the program counter past the operand. False, having read and done
 // nothing, for every other operand.
 bool quick_operand(Runtime& rt, Value& out);

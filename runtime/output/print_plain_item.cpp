@@ -52,52 +52,78 @@ struct ItemPlan {
   int precision = -1;
   int words = 0;                 // operand words, up to the next statement's
   const char* format = nullptr;  // the USING format
+  int format_slot = 0;           // where it is kept prepared
 };
 
 // The items read last, by their place in the code (the code does not change
 // while a report runs; a new run forgets them).
-constexpr int kPlans = 64;
+constexpr int kPlans = 128;
 ItemPlan g_plans[kPlans];
 
-ItemPlan read_plan(const Runtime& rt, const int16_t* ip, int16_t kind) {
-  ItemPlan plan;
+// The USING formats prepared last, few and large: an item finds its own by
+// the format's text (a string of the code, which does not move).
+constexpr int kFormats = 8;
+UsingFormat g_formats[kFormats];
+int g_next_format = 0;
+
+int format_slot_of(const char* text) {
+  for (int i = 0; i < kFormats; ++i)
+    if (g_formats[i].text == text) return i;
+  const int slot = g_next_format;
+  g_next_format = (g_next_format + 1) % kFormats;
+  g_formats[slot] = UsingFormat();
+  g_formats[slot].text = text;
+  return slot;
+}
+
+// The prepared USING format of a plan, made again when another format took
+// its place.
+UsingFormat& using_format(ItemPlan& plan) {
+  UsingFormat& f = g_formats[plan.format_slot];
+  if (f.text != plan.format) plan.format_slot = format_slot_of(plan.format);
+  return g_formats[plan.format_slot];
+}
+
+void read_plan(const Runtime& rt, const int16_t* ip, int16_t kind, ItemPlan& plan) {
+  plan = ItemPlan();
   plan.at = ip;
   plan.kind = kind;
-  if (!is_lone(ip, kVariableCode) && !is_lone(ip, kStringCode) && !is_lone(ip, kConstantCode)) return plan;
+  if (!is_lone(ip, kVariableCode) && !is_lone(ip, kStringCode) && !is_lone(ip, kConstantCode)) return;
   plan.operand = ip[0];
   plan.index = ip[1];
   const int16_t* const after = ip + 3;
   if (kind == kValueUsing) {
-    if (!is_lone(after, kStringCode)) return plan;
+    if (!is_lone(after, kStringCode)) return;
     const char* format = rt.image.strings[after[1]];
     plan.format = format ? format : "";
+    plan.format_slot = format_slot_of(plan.format);
     plan.words = 6;
     plan.plain = true;
-    return plan;
+    return;
   }
   int words = 3;
   const bool has_width = kind == kValueLength || kind == kValueLengthPrecision;
   const bool has_precision = kind == kValueLengthPrecision || kind == kValuePrecision;
-  if (!has_width && !has_precision && kind != kValue) return plan;
+  if (!has_width && !has_precision && kind != kValue) return;
   if (has_width) {
-    if (!is_lone(ip + words, kConstantCode)) return plan;
+    if (!is_lone(ip + words, kConstantCode)) return;
     plan.width = cut_to_16_bits(rt.image.constants[ip[words + 1]]);
     words += 3;
   }
   if (has_precision) {
-    if (!is_lone(ip + words, kConstantCode)) return plan;
+    if (!is_lone(ip + words, kConstantCode)) return;
     plan.precision = cut_to_16_bits(rt.image.constants[ip[words + 1]]);
     if (plan.precision < 0) plan.precision = 0;
     words += 3;
   }
   plan.words = words;
   plan.plain = true;
-  return plan;
+  return;
 }
 
-const ItemPlan& plan_of(const Runtime& rt, const int16_t* ip, int16_t kind) {
+ItemPlan& plan_of(const Runtime& rt, const int16_t* ip, int16_t kind) {
   ItemPlan& plan = g_plans[(reinterpret_cast<uintptr_t>(ip) / sizeof *ip) % kPlans];
-  if (plan.at != ip || plan.kind != kind) plan = read_plan(rt, ip, kind);
+  if (plan.at != ip || plan.kind != kind) read_plan(rt, ip, kind, plan);
   return plan;
 }
 
@@ -158,7 +184,7 @@ bool read_value(const Runtime& rt, const ItemPlan& plan, PlainValue& out) {
 
 bool print_plain_item(Runtime& rt, Pager& p, int16_t kind) {
   if (rt.settings.trace != 0) return false;
-  const ItemPlan& plan = plan_of(rt, rt.image.code.get() + rt.pc, kind);
+  ItemPlan& plan = plan_of(rt, rt.image.code.get() + rt.pc, kind);
   if (!plan.plain) return false;
   PlainValue value;
   if (!read_value(rt, plan, value)) return false;
@@ -173,7 +199,7 @@ bool print_plain_item(Runtime& rt, Pager& p, int16_t kind) {
     // Formatted where the page's next text goes, when it can go out at once.
     char* const room = emit_room(p, kUsingBytes);
     char local[kUsingBytes];
-    const std::string_view text = format_using_text(value.v, plan.format, room ? room : local);
+    const std::string_view text = format_using_prepared(value.v, using_format(plan), room ? room : local);
     if (text.empty()) return true;
     if (room) {
       emit_placed(p, room, text.size());
@@ -203,5 +229,6 @@ bool print_plain_item(Runtime& rt, Pager& p, int16_t kind) {
 }
 
 void print_plans_forget() {
-  for (ItemPlan& plan : g_plans) plan = ItemPlan();
+  for (ItemPlan& plan : g_plans) plan.at = nullptr;
+  for (UsingFormat& f : g_formats) f.text = nullptr;
 }

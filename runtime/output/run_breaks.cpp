@@ -37,6 +37,17 @@ constexpr int kInPlaceChars = 255;
 
 enum InPlace { kUnchanged, kChanged, kNoSlot, kNeedsCopy };
 
+// Whether a char field's text (cut at its width or first zero byte, its
+// trailing blanks stripped) is the text kept.
+bool same_as_stripped(const char* field, size_t width, const char* kept) {
+  const size_t n = std::strlen(kept);
+  if (field == nullptr) return n == 0;
+  if (n > width || (n > 0 && kept[n - 1] == ' ') || std::memcmp(field, kept, n) != 0) return false;
+  for (size_t i = n; i < width && field[i] != '\0'; ++i)
+    if (field[i] != ' ') return false;
+  return true;
+}
+
 // Whether the item's incoming value differs from its saved copy, told from
 // the slot itself, as incoming_copy's copy would tell it, where making that
 // copy has no effect of its own: a variable (not an element) whose slot is
@@ -58,6 +69,12 @@ InPlace compare_in_place(const BreakList& list, const BreakItem& item, const Val
     if (v.esize < 0 || v.esize > kInPlaceChars) return kNeedsCopy;
     const char* t = value_text(*slot);
     const size_t width = static_cast<size_t>(v.esize);
+    if (saved != nullptr && is_text_type(saved->type) && !(saved->flags & kValueLiteral)) {
+      // Two texts compare byte for byte: the field's text, cut and
+      // stripped, against the saved one, without making it.
+      const char* kept = value_text(*saved);
+      return same_as_stripped(t, width, kept ? kept : "") ? kUnchanged : kChanged;
+    }
     size_t n = 0;
     if (t) {
       while (n < width && t[n] != '\0') ++n;

@@ -103,15 +103,19 @@ void see_primary_keys(FileControlBlock* f, int32_t count, RepeatedKeys& repeats)
 
 // The status byte of record r: counts it, or reports a byte that is none
 // of the three.
+std::string odd_status(int32_t r, uint8_t s) {
+  char b[80];
+  std::snprintf(b, sizeof b, "record %ld: status byte 0x%02x is none of a, d and 0", long(r), s);
+  return b;
+}
+
 void see_status(int32_t r, uint8_t s, Findings& out, long* active, long* deleted) {
   if (s == kStatusActive) {
     ++*active;
   } else if (s == kStatusDeleted) {
     ++*deleted;
   } else if (s != kStatusUnused) {
-    char b[80];
-    std::snprintf(b, sizeof b, "record %ld: status byte 0x%02x is none of a, d and 0", long(r), s);
-    out.problem(b);
+    out.problem(odd_status(r, s));
   }
 }
 
@@ -155,18 +159,11 @@ void read_statuses(FileControlBlock* f, int32_t count, Findings& out, long* acti
   }
 }
 
-// The status bytes of the records as the index check read them: the
-// counts and problems they give.
-struct StatusTally {
-  Findings findings;
-  long active = 0, deleted = 0;
-};
-
 // Problems of the data file itself; counts active and deleted records.
 // from_index, when given, has found the repeated primary keys already;
-// read, when given, holds the status bytes of every record already.
+// read, when given, has summed up the status bytes of every record already.
 void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted, const std::string& label,
-                IndexRepeats* from_index, const StatusTally* read) {
+                IndexRepeats* from_index, const dx::RecordStatuses* read) {
   int64_t size = dx::record_cache().size(f->data_handle);
   if (f->record_length > 0 && size % f->record_length != 0)
     out.problem("the file ends in a partial record (" + std::to_string(size % f->record_length) +
@@ -207,11 +204,11 @@ void check_data(FileControlBlock* f, Findings& out, long* active, long* deleted,
       // but the same progress line as one.
       for (int32_t r = 1; r <= count; r += records_per_run(f->record_length))
         progress.update(static_cast<uint64_t>(r - 1));
-      out.problem_count += read->findings.problem_count;
-      for (const std::string& p : read->findings.problems)
-        if (out.problems.size() < kShown) out.problems.push_back(p);
-      *active += read->active;
-      *deleted += read->deleted;
+      for (const auto& [r, s] : read->odd)
+        if (out.problems.size() < kShown) out.problems.push_back(odd_status(r, s));
+      out.problem_count += static_cast<long>(read->odd_count);
+      *active += static_cast<long>(read->active);
+      *deleted += static_cast<long>(read->deleted);
     } else {
       read_statuses(f, count, out, active, deleted, status, progress);
     }
@@ -297,8 +294,8 @@ int check_file(const std::string& name, std::string& report) {
   IndexRepeats repeats(f, kShown);
   // The index check reads every record; their status bytes are counted as
   // it goes.
-  StatusTally tally;
-  dx::RecordStatuses statuses{[&](int32_t r, uint8_t s) { see_status(r, s, tally.findings, &tally.active, &tally.deleted); }};
+  dx::RecordStatuses statuses;
+  statuses.keep = kShown;
   if (!state.index_missing) {
     std::function<void(int, const uint8_t*, bool)> visit;
     if (repeats.usable())
@@ -312,7 +309,7 @@ int check_file(const std::string& name, std::string& report) {
   long active = 0, deleted = 0;
   Findings data;
   check_data(f, data, &active, &deleted, "check " + name + ": records", sound ? &repeats : nullptr,
-             statuses.every_record ? &tally : nullptr);
+             statuses.every_record ? &statuses : nullptr);
   for (const std::string& p : data.problems) put(name + ": " + p);
   for (const std::string& p : data.notes) put(name + ": " + p);
   long problems = data.problem_count;

@@ -66,19 +66,23 @@ FieldSpan find_field(const char* line, const char* end, uint32_t field);
 // field order, so each search goes on from the field found before.
 class FieldCursor {
  public:
-  FieldCursor(const char* line, const char* end) : line_(line), end_(end), at_(line) {}
+  FieldCursor(const char* line, const char* end) : line_(line), end_(end) {}
   FieldSpan field(uint32_t n) {
     if (n == field_ && found_) return span_;
-    if (n < field_ || !found_) at_ = line_, field_ = 0;
-    span_ = find_field(at_, end_, n - field_);
-    at_ = span_.begin, field_ = n, found_ = true;
+    if (found_ && n > field_) {
+      // On from the end of the field found before: its bytes are not
+      // searched again.
+      span_ = span_.end == end_ ? FieldSpan{end_, end_} : find_field(span_.end + 1, end_, n - field_ - 1);
+    } else {
+      span_ = find_field(line_, end_, n);
+    }
+    field_ = n, found_ = true;
     return span_;
   }
 
  private:
   const char* line_;
   const char* end_;
-  const char* at_;
   uint32_t field_ = 0;
   bool found_ = false;
   FieldSpan span_{nullptr, nullptr};

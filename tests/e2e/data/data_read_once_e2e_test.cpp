@@ -4,7 +4,10 @@
 // last record of a group and headings the first of the next, footings and
 // headings that change fields (an element of an array too), totals that
 // reset, a field changed and updated before the next read and the file
-// read again, and a field whose value is reset when a footing copies it.
+// read again, a field whose value is reset when a footing copies it, and
+// records that a selection condition or an index range let through, the
+// condition's test having decoded them (once with a lookup into the same
+// file in the condition, which reads another record there).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +67,28 @@ const char kBody[] =
 std::string reading(const std::string& before_loop, const std::string& after_loop = "") {
   return before_loop + "loop:\n    read cust\n    test done more ( eof cust )\nmore:\n" + kBody +
          "    goto loop\ndone:\n" + after_loop + "    end\n";
+}
+
+// Every record that satisfies the condition, with the footing of kFooting;
+// tree is the condition's tree (its first node's lines).
+const char kFooting[] =
+    "main:\n"
+    "    check cust 0 0 f1 end fields var city\n"
+    "    print value ( str \"-- \" )\n    print value ( var city )\n"
+    "    print value ( str \" \" )\n    print value ( var name )\n"
+    "    print value ( str \" sum \" )\n    print value ( var sum )\n    print nl\n"
+    "    return\n"
+    "f1:\n";
+
+std::string selecting(const std::string& condition, const std::string& tree) {
+  return tables() + kFooting + "    select all cust next cond tree 0\ncond:\n    .expr " + condition +
+         "\ntree:\n" + tree +
+         "next:\n    open cust\n"
+         "loop:\n    test done more ( eof cust )\n"
+         "more:\n" +
+         kBody +
+         "    read cust\n    goto loop\n"
+         "done:\n    print value ( str \"all \" )\n    print value ( var all )\n    print nl\n    end\n";
 }
 
 struct Case {
@@ -187,6 +212,37 @@ TEST(DataReadOnce, EveryStatementSeesWhatTwoDecodesShowedIt) {
        "-- Dave\n"
        "  6 Frank                 -7.25 07/04/88 uvwx\n"
        "-- Frank\n"},
+      // The condition's test decodes each record; the record it keeps is
+      // not decoded again.
+      {"records that satisfy a selection condition",
+       selecting("( var balance const 15 gt )", "    .node gt k v\nk:\n    .leaf var balance\nv:\n    .leaf const 15\n"),
+       "  3 Carol     Berlin      30.50 03/10/92 efgh\n"
+       "-- Berlin Carol sum 30.50\n"
+       "  2 Bob       Paris       20.25 02/01/91 ijkl\n"
+       "  5 Eve       Paris    1,234.56 12/31/99 mnop\n"
+       "-- Paris Eve sum 1,254.81\n"
+       "all 1,285.31\n"},
+      // Read by the city index from a lower bound: the range check decodes.
+      {"records of an index range",
+       selecting("( var city str \"P\" ge )", "    .node ge k v\nk:\n    .leaf var city\nv:\n    .leaf str \"P\"\n"),
+       "  2 Bob       Paris       20.25 02/01/91 ijkl\n"
+       "  5 Eve       Paris    1,234.56 12/31/99 mnop\n"
+       "-- Paris Eve sum 1,254.81\n"
+       "  4 Dave      Rome         5.00  qrst\n"
+       "  6 Frank     Rome        -7.25 07/04/88 uvwx\n"
+       "-- Rome Frank sum -2.25\n"
+       "all 1,252.56\n"},
+      // The condition looks up the next customer in the same file: the
+      // lookup reads into the record under test, which must then be
+      // decoded again.
+      {"a condition that looks up a record of its own file",
+       selecting("( var id const 1 add lookup var name str \"Eve\" ne )",
+                 "    .node ne k v\nk:\n    .leaf var name\nv:\n    .leaf str \"Eve\"\n"),
+       "  2 Bob       Paris       20.25 02/01/91 ijkl\n"
+       "-- Rome Frank sum 40.50\n"
+       "  6 Frank     Rome        -7.25 07/04/88 uvwx\n"
+       "-- Rome Frank sum 26.00\n"
+       "all 26.00\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

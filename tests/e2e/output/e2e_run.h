@@ -48,13 +48,13 @@ class TempDir {
 };
 
 // Runs zar with the options, the assembled report and then the extra
-// arguments (a pfile). stdout_path, when given, replaces the captured
+// arguments (a pfile), with COUNTRY set to country when it is given. stdout_path, when given, replaces the captured
 // standard output (for example /dev/full). prepare, when given, is called
 // with the run's directory (zar's TMPDIR, which reports reach as $TMPDIR)
 // before zar starts, to make the data files the report names.
 inline RunResult run_zar(const std::string& zasm_text, const std::vector<std::string>& options,
                          const std::vector<std::string>& after = {}, const std::string& stdout_path = "",
-                         void (*prepare)(const std::string& dir) = nullptr) {
+                         void (*prepare)(const std::string& dir) = nullptr, const std::string& country = "") {
   RunResult r;
   std::vector<uint8_t> bytes;
   std::string error;
@@ -80,6 +80,7 @@ inline RunResult run_zar(const std::string& zasm_text, const std::vector<std::st
   argv.push_back(nullptr);
 
   std::vector<std::string> env{"TMPDIR=" + dir.path(), "TESRA=" + dir.path(), "TZ=UTC", "PATH=/usr/bin:/bin"};
+  if (!country.empty()) env.push_back("COUNTRY=" + country);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -72,7 +72,8 @@ const int kLengthPrecisions[][2] = {{8, 2}, {-8, 0}, {3, -1}, {15, 4}, {0, 1}};
 const int kPrecisions[] = {0, 1, 2, 5, -1};
 const char* const kPictures[] = {"-##########0.00", "#######0", "-#############0.00", "$#,##0.00-", "###", "##.##",
                                  "-##,###,###,##0", "0000", "mm/dd/yyyy", "dd mmm yyyy", "dddd d mmmm yy", "yy",
-                                 "hh:mm:ss", ""};
+                                 "hh:mm:ss", "", "#,##0.00;(#,##0.00);nil", "-#0.00;;zero", "-,,#,0.000#", "##0.0005",
+                                 "yyyy-mm-dd", "d/m/yyyy;x", "mm\\\\/dd", "-###,###,###,##0.00", "0.0"};
 
 // A number operand: as it is, or (general) as a sum that the quick way
 // does not take.
@@ -133,11 +134,15 @@ TEST(OutputPlainItems, QuickWayWritesWhatTheEvaluatorWrites) {
                                                          {"-l20", "-w80", "-S1", "-P3"}, {"-l8", "-t2", "-b5", "-w30"}};
   for (int row = -1; row < static_cast<int>(rows().size()); ++row) {
     const std::string plain = report(row, false), general = report(row, true);
-    for (const auto& options : layouts) {
+    for (size_t l = 0; l < layouts.size() + 2; ++l) {
+      // The first two layouts again with the other built-in country.
+      const auto& options = layouts[l < layouts.size() ? l : l - layouts.size()];
+      const std::string country = l < layouts.size() ? "" : "39";
       std::string shown = "row " + std::to_string(row) + ":";
       for (const std::string& o : options) shown += " " + o;
-      const RunResult a = run_zar(plain, options);
-      const RunResult b = run_zar(general, options);
+      shown += " country " + country;
+      const RunResult a = run_zar(plain, options, {}, "", nullptr, country);
+      const RunResult b = run_zar(general, options, {}, "", nullptr, country);
       EXPECT_GT(a.out.size(), 100u) << shown;
       EXPECT_EQ(a.out, b.out) << shown;
       EXPECT_EQ(a.err, b.err) << shown;

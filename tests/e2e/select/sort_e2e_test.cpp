@@ -319,3 +319,31 @@ TEST_F(SortE2E, SortCommandKilledBySignalEndsTheReport) {
 
 }  // namespace
 }  // namespace select_e2e
+
+namespace select_e2e {
+namespace {
+
+// The records that pass a condition go to the work file with their keys
+// read from the record just read; keys of a plain field and of an array
+// element mixed in one order give the same lines either way.
+TEST_P(SortCommands, KeysAfterAConditionAndWithAnElement) {
+  struct Case {
+    const char* sort;
+    std::string out;
+  } cases[] = {
+      {"var qty desc var name asc", std::string(kSmith) + kAdams + kBrown + kJones},
+      {"var balance asc var custno desc", std::string(kBrown) + kAdams + kJones + kSmith},
+      {"elem tags ( const 3 ) desc var name asc", std::string(kAdams) + kJones + kSmith + kBrown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sort);
+    RunResult r = run(c.sort, GetParam() ? std::vector<std::string>{"-c"} : std::vector<std::string>{},
+                      "( var balance const 0 gt )");
+    EXPECT_EQ(r.out, page(c.out));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+}  // namespace
+}  // namespace select_e2e

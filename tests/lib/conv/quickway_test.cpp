@@ -439,6 +439,92 @@ TEST(QuickWayTest, DatetoaGivesWhatTheWalkGives) {
     }
   }
   EXPECT_GT(compared, 100000);
+
+  // A prepared pattern gives what its text gives, and what the walk gives.
+  for (size_t pi = 0; pi < patterns.size(); ++pi) {
+    conv::DateFormat prepared;
+    ASSERT_EQ(conv::datefmt(patterns[pi].c_str(), &prepared), 0) << patterns[pi];
+    for (int32_t date : dates) {
+      for (int size : {-1, 0, 1, 2, 3, 5, 7, 8, 9, 10, 11, 12, 60, 199, 299}) {
+        char by_text[320], by_prepared[320];
+        const int t = conv::datetoa(date, patterns[pi].c_str(), by_text, size);
+        const int p = conv::datetoa(date, prepared, by_prepared, size);
+        ASSERT_EQ(p, t) << "\"" << patterns[pi] << "\" date " << date << " size " << size;
+        if (p >= 0) {
+          ASSERT_STREQ(by_prepared, by_text) << "\"" << patterns[pi] << "\" date " << date << " size " << size;
+        }
+      }
+    }
+  }
+  conv::DateFormat prepared;
+  EXPECT_EQ(conv::datefmt(std::string(41, 'd').c_str(), &prepared), -4);
+  EXPECT_FALSE(prepared.ready);
+  EXPECT_EQ(conv::datefmt(nullptr, &prepared), -4);
+  char buf[64];
+  EXPECT_EQ(conv::datetoa(40000, prepared, buf, 60), -4);
+}
+
+// moneytoa and longtoa by a prepared picture give what they give by its
+// text, for every kind of picture, value, size and precision, through
+// changes of the country set.
+TEST(QuickWayTest, PreparedPicturesGiveWhatTheirTextsGive) {
+  std::mt19937_64 rng(kSeed + 2);
+  const char* const countries[] = {"01", "39"};
+  std::vector<std::string> pictures = {"-##########0.00", "-###,###,###,##0.00", "-##########0", "#######0",
+                                       "-#############0.00", "#,##0.00;(#,##0.00);nil", "-#0.00;;zero", "0",
+                                       "##.##", "###.0005", "#.#", "$#,##0.00-", "0000", "-,,#,0.000#", "",
+                                       ";", "\\;x", "mm/dd/yyyy", std::string(63, '#'), "x\\"};
+  for (int i = 0; i < 40; ++i) {
+    std::mt19937 prng(static_cast<uint32_t>(rng()));
+    pictures.push_back(random_picture(prng) + (i % 3 == 0 ? ";" + random_picture(prng) : ""));
+  }
+  std::vector<conv::NumberFormat> prepared(pictures.size());
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    ASSERT_EQ(conv::numfmt(pictures[i].c_str(), &prepared[i]), 0) << pictures[i];
+    ASSERT_TRUE(prepared[i].ready);
+  }
+  for (int round = 0; round < 60000; ++round) {
+    if (round % 500 == 0) {
+      ASSERT_EQ(conv::fcountry(countries[(round / 500) % 2]), 0);
+    }
+    const size_t k = rng() % pictures.size();
+    double v;
+    switch (rng() % 5) {
+      case 0: v = static_cast<double>(static_cast<int64_t>(rng() % 2000000001) - 1000000000); break;
+      case 1: v = rng() % 2 ? 0.0 : -0.0; break;
+      case 2: v = static_cast<double>(static_cast<int64_t>(rng() % 2000001) - 1000000) / 8.0; break;
+      case 3: v = static_cast<double>(static_cast<int64_t>(rng() % (uint64_t{1} << 52))); break;
+      default: {
+        const uint64_t bits = rng();
+        std::memcpy(&v, &bits, sizeof v);
+        break;
+      }
+    }
+    const int precision = rng() % 3 == 0 ? static_cast<int>(rng() % 6) - 2 : -1;
+    const int size = rng() % 4 == 0 ? static_cast<int>(rng() % 24) : 200;
+    const int32_t n = rng() % 2 ? static_cast<int32_t>(rng()) : static_cast<int32_t>(rng() % 20001) - 10000;
+    const std::string where = "round " + std::to_string(round) + ": picture \"" + pictures[k] + "\" value " +
+                              std::to_string(v) + " long " + std::to_string(n) + " precision " +
+                              std::to_string(precision) + " size " + std::to_string(size);
+    char by_text[200], by_prepared[200];
+    const int m = conv::moneytoa(v, prepared[k], by_prepared, size, precision);
+    ASSERT_EQ(m, conv::moneytoa(v, pictures[k].c_str(), by_text, size, precision)) << where;
+    if (m >= 0) {
+      ASSERT_STREQ(by_prepared, by_text) << where;
+    }
+    const int l = conv::longtoa(n, prepared[k], by_prepared, size);
+    ASSERT_EQ(l, conv::longtoa(n, pictures[k].c_str(), by_text, size)) << where;
+    if (l >= 0) {
+      ASSERT_STREQ(by_prepared, by_text) << where;
+    }
+  }
+  conv::NumberFormat too_long;
+  EXPECT_EQ(conv::numfmt(std::string(64, '#').c_str(), &too_long), -4);
+  EXPECT_FALSE(too_long.ready);
+  char buf[64];
+  EXPECT_EQ(conv::moneytoa(1.0, too_long, buf, 64, -1), -4);
+  EXPECT_EQ(conv::longtoa(1, too_long, buf, 64), -4);
+  conv::fcreset();
 }
 
 }  // namespace

@@ -292,6 +292,40 @@ TEST_F(DopenTest, CloseTwiceGives1008) {
   EXPECT_EQ(derror(), 1008);
 }
 
+// The membership tests remember the files they found open: files checked
+// in turn many times are refused as soon as they are closed, and so are
+// their shared entries once released.
+TEST_F(DopenTest, RememberedOpenFilesAreRefusedOnceClosed) {
+  std::string p = make_file("plain", kPlain);
+  std::string q = make_file("stock", kStock);
+  FileControlBlock* a = dopen(p.c_str(), "r");
+  FileControlBlock* b = dopen(q.c_str(), "r");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(dcheck(a, 0), 1);
+    EXPECT_EQ(dcheck(b, kNeedIndexed), 1);
+  }
+  PhysicalFile* b_index = b->index_file_entry;
+  // Its operating-system files stay open for a second open of the same file.
+  FileControlBlock* a2 = dopen(p.c_str(), "r");
+  ASSERT_NE(a2, nullptr);
+  EXPECT_EQ(dcheck(a2, 0), 1);
+  EXPECT_EQ(dclose(a), 1);
+  EXPECT_EQ(dcheck(a, 0), 0);
+  EXPECT_EQ(derror(), 1008);
+  EXPECT_EQ(dcheck(a2, 0), 1);
+  EXPECT_EQ(dclose(a2), 1);
+  EXPECT_EQ(dcheck(b, kNeedIndexed), 1);
+  EXPECT_EQ(dpclose(b_index->handle), b->index_handle);  // released behind its back
+  EXPECT_EQ(dcheck(b, 0), 0);
+  EXPECT_EQ(derror(), 1008);
+  b->index_file_entry = nullptr;
+  EXPECT_EQ(dclose(b), 1);
+  EXPECT_EQ(dcheck(b, 0), 0);
+  EXPECT_EQ(derror(), 1008);
+}
+
 TEST_F(DopenTest, OpenFilesAreListedNewestFirst) {
   std::string p = make_file("plain", kPlain);
   std::string q = make_file("stock", kStock);

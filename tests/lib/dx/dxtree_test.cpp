@@ -219,4 +219,60 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"char240", {{240, 0, 1, 1, 1}}, 300}),  // M = 2
     [](const auto& info) { return std::string(info.param.name); });
 
+// A step from an entry of an inner node goes down the leftmost path of the
+// next child without comparing keys: it must land where a search for the
+// first entry after the one left lands, the cursor included, on a deep
+// tree that grows while it is walked.
+TEST(DxTree, StepFromAnInnerEntryLandsWhereTheSearchForTheNextLands) {
+  IndexFile f({char_part(20)});
+  dx::Tree& t = f.tree();
+  for (int i = 0; i < 3000; ++i) {
+    const int k = (i * 7919) % 3000 * 2;  // even keys, scattered
+    ASSERT_EQ(dx::tree_insert(t, f.entry(k + 1, key20(k).data()).data()), 1);
+  }
+  // The reference: a cursor of its own, moved by searching.
+  int32_t ref_block = 0;
+  int16_t ref_pos = -1;
+  uint8_t ref_node[dx::kBlockSize] = {};
+  dx::Tree ref = t;
+  ref.cur = dx::Cursor{&ref_block, &ref_pos, ref_node};
+  ASSERT_EQ(dx::tree_first(t), 1);
+  bool failed = false;
+  int steps = 0, from_inner = 0, added = 0;
+  std::vector<uint8_t> last;
+  for (;;) {
+    const int32_t b = f.cursor_block();
+    const int pos = f.cursor_pos();
+    const uint8_t* p = dx::index_cache().peek(t.fd, static_cast<int64_t>(b) * dx::kBlockSize, dx::kBlockSize);
+    ASSERT_NE(p, nullptr);
+    const bool inner = !dx::Node{const_cast<uint8_t*>(p), t.m, t.esize}.leaf();
+    int32_t want = -1;
+    if (pos >= 0) {
+      last.assign(dx::Node{const_cast<uint8_t*>(p), t.m, t.esize}.entry(pos),
+                  dx::Node{const_cast<uint8_t*>(p), t.m, t.esize}.entry(pos) + t.esize);
+      want = dx::tree_locate(ref, last.data(), true, &failed);
+      ASSERT_FALSE(failed);
+    }
+    const int32_t got = dx::tree_next(t, &failed);
+    ASSERT_FALSE(failed) << "step " << steps;
+    if (pos >= 0) {
+      ASSERT_EQ(got, want) << "step " << steps;
+      if (got > 0) {
+        ASSERT_EQ(f.cursor_block(), ref_block) << "step " << steps;
+        ASSERT_EQ(f.cursor_pos(), ref_pos) << "step " << steps;
+      }
+    }
+    from_inner += inner && pos >= 0;
+    if (got < 0) break;
+    if (++steps % 37 == 0) {  // odd keys, ahead of the cursor and behind it
+      const int k = (steps * 104729) % 6000 | 1;
+      if (dx::tree_insert(t, f.entry(100000 + steps, key20(k).data()).data()) == 1) ++added;
+    }
+  }
+  EXPECT_GT(added, 20);
+  EXPECT_GT(steps, 3000);
+  EXPECT_GT(from_inner, 100);
+  EXPECT_TRUE(f.check().problems.empty());
+}
+
 }  // namespace

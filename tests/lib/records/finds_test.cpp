@@ -222,6 +222,46 @@ TEST(FindsIndexed, StepWithItsLookAheadGivesWhatTheStepAndThePeekGive) {
   EXPECT_TRUE(apart.check().empty());
 }
 
+// The next find in index order reads its record as dget reads it after the
+// step: the same records, buffers, errors, current record and flag, to
+// the end of the index.
+TEST(FindsIndexed, NextInIndexOrderReadsWhatTheStepAndDgetRead) {
+  Shape s = stock(kIndexed);
+  s.indexes.push_back({1, 2});
+  DataFile by_find(s), by_get(s);
+  std::mt19937 rnd(29);
+  for (int i = 0; i < 500; ++i) {
+    const std::string code = "c" + std::to_string(rnd() % 5);
+    const auto qty = static_cast<int16_t>(rnd() % 2000);
+    const std::string name = "n" + std::to_string(i);
+    ASSERT_GT(dinsert(item(by_find, code.c_str(), qty, name.c_str()).data(), by_find.f()), 0);
+    ASSERT_GT(dinsert(item(by_get, code.c_str(), qty, name.c_str()).data(), by_get.f()), 0);
+  }
+  const int index = static_cast<int>(s.indexes.size()) - 1;
+  ASSERT_GT(dseti(index, by_find.f()), 0);
+  ASSERT_GT(dseti(index, by_get.f()), 0);
+  auto bf = by_find.buffer(), bg = by_get.buffer();
+  int32_t rf = dfindfi(bf.data(), by_find.f());
+  ASSERT_EQ(dfindfi(bg.data(), by_get.f()), rf);
+  int steps = 0;
+  while (rf > 0) {
+    rf = dfindni(bf.data(), by_find.f());
+    const int ef = derror();
+    int32_t rg = dxnext(by_get.f());
+    if (rg > 0) rg = dget(bg.data(), rg, by_get.f());
+    const int eg = derror();
+    ASSERT_EQ(rf, rg) << "step " << steps;
+    if (rf > 0) {
+      ASSERT_EQ(ef, eg) << "step " << steps;
+      ASSERT_EQ(bf, bg) << "step " << steps;
+      ASSERT_EQ(by_find.f()->current_record, by_get.f()->current_record);
+      ASSERT_EQ(by_find.f()->current_flag, by_get.f()->current_flag);
+    }
+    ++steps;
+  }
+  EXPECT_EQ(steps, 500);
+}
+
 TEST(FindsIndexed, DfindkMakesIndexZeroCurrent) {
   DataFile d(stock(kIndexed));
   ASSERT_GT(dinsert(item(d, "B", 2, "x").data(), d.f()), 0);

@@ -207,5 +207,35 @@ TEST(DecodedCurrent, CopyingAfterAFootingWouldDifferFromDecodingAgain) {
   EXPECT_TRUE(differed);
 }
 
+// The mark that the other values hold the record's decoding stands only
+// while nothing else was read, written or loaded.
+TEST(DecodedCurrent, TheLoadedMarkFallsWithAnyReadWriteOrLoad) {
+  struct Case {
+    const char* between;
+    void (*act)(DataFixture&, int);
+    bool stands;
+  } cases[] = {
+      {"nothing", [](DataFixture&, int) {}, true},
+      {"another load", [](DataFixture& d, int file) { load_other_values(d.rt, file); }, false},
+      {"a read", [](DataFixture& d, int file) { read_one_record(d.rt, file); }, false},
+      {"a library call's status", [](DataFixture& d, int) { set_status(d.cust(), kOperationRead); }, false},
+      {"values stored into buffer A", [](DataFixture& d, int file) { store_values(d.rt, file); }, false},
+      {"a record made current", [](DataFixture& d, int file) { make_decoded_current(d.rt, file); }, false},
+      {"the end of the file", [](DataFixture& d, int) { d.cust().eof_state = kEofAtEnd; }, false},
+      {"a mark of another file", [](DataFixture&, int file) { mark_other_values_loaded(file + 1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    DataFixture d{kSchema, kCsv, kReport};
+    const int file = d.file("cust");
+    ASSERT_EQ(read_next(d.rt, file), 0);
+    load_other_values(d.rt, file);
+    mark_other_values_loaded(file);
+    c.act(d, file);
+    EXPECT_EQ(take_other_values_loaded(d.rt, file), c.stands);
+    EXPECT_FALSE(take_other_values_loaded(d.rt, file));  // used up
+  }
+}
+
 }  // namespace
 }  // namespace data_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "conv/conv.h"
@@ -109,6 +110,34 @@ TEST_F(FormatValueTest, UsingFormats) {
     char buf[kUsingBytes];
     const Value f = str(c.format);
     EXPECT_EQ(std::string(format_using(c.v, f, buf)), c.expected) << c.name;
+  }
+}
+
+// A text field is the text cut by the precision and padded with blanks to
+// the width on the side the justification leaves, for every length of
+// text, width and precision around the sizes its copies treat apart.
+TEST_F(FormatValueTest, TextFieldsOfEveryLengthWidthAndPrecision) {
+  const std::string source = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::string text = source.substr(0, length);
+    for (int width = -40; width <= 40; ++width) {
+      for (int precision = -1; precision <= 41; precision += 3) {
+        std::string expected = precision >= 0 && static_cast<size_t>(precision) < text.size()
+                                   ? text.substr(0, static_cast<size_t>(precision))
+                                   : text;
+        const size_t field = static_cast<size_t>(width < 0 ? -width : width);
+        if (expected.size() < field) {
+          const std::string pad(field - expected.size(), ' ');
+          expected = width < 0 ? pad + expected : expected + pad;
+        }
+        char out[kFieldChars + 1];
+        std::memset(out, '#', sizeof out);
+        const int n = format_text_field(text, width, precision, out);
+        ASSERT_EQ(std::string(out, static_cast<size_t>(n)), expected)
+            << "length " << length << " width " << width << " precision " << precision;
+        ASSERT_EQ(out[n], '\0');
+      }
+    }
   }
 }
 

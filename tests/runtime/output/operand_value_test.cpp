@@ -58,7 +58,8 @@ TEST_F(EvalTest, ConstantOperandsGiveWhatTheEvaluatorGives) {
 // The quick way for the shapes assignments take (a variable alone; two
 // numbers, each a variable or a constant, and one operator) against the
 // evaluator's way, over every operator, the variables' types and values
-// that matter, and the shapes that must go the evaluator's way.
+// that matter, the end-of-file flag, and the shapes that must go the
+// evaluator's way.
 struct QuickCase {
   std::vector<int16_t> words;
   bool quick;  // expected to take the quick way
@@ -109,6 +110,11 @@ TEST_F(EvalTest, QuickOperandsGiveWhatTheEvaluatorGives) {
     cases.push_back({{kVar, v[8], kConst, constants[1], op, kEnd}, false});  // texts: the evaluator
     cases.push_back({{kVar, v[10], kConst, constants[1], op, kEnd}, false});
   }
+  cases.push_back({{W(Code::Eof), 0, kEnd}, true});
+  cases.push_back({{W(Code::Eof), 1, kCodeStop}, true});
+  cases.push_back({{W(Code::FileFull), 0, kEnd}, false});
+  cases.push_back({{W(Code::Error), 0, kEnd}, false});
+  cases.push_back({{W(Code::Eof), 0, W(Code::Not), kEnd}, false});
   cases.push_back({{kVar, v[0], kConst, constants[1], W(Code::Less), kEnd}, false});
   cases.push_back({{kVar, v[0], kConst, constants[1], W(Code::Add), kConst, constants[1], W(Code::Add), kEnd}, false});
   cases.push_back({{kVar, v[0], W(Code::Negate), kEnd}, false});
@@ -117,6 +123,7 @@ TEST_F(EvalTest, QuickOperandsGiveWhatTheEvaluatorGives) {
   for (const QuickCase& c : cases) starts.push_back(builder_.expression(c.words));
   load();
   rt_.var_file = 1;
+  rt_.image.files[0].eof_state = 1;  // at its end; _varf not
   char field[] = {'A', 'B', ' ', 'C', ' ', ' ', 'X'};  // 6 characters, not terminated
   char text[] = "a string";
   for (size_t i = 0; i < std::size(vars); ++i) {

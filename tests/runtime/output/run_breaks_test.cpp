@@ -181,10 +181,20 @@ TEST(RunBreaks, ValuesComparedInPlaceAsThroughACopy) {
     value_set_text(v, text);
     return v;
   };
+  static char inner[] = "AB CD   ";
+  static char inner_ended[] = "AB CD\0XY";
+  static char lead[] = " AB CD  ";
+  static char starred[] = "A*      ";
+  Value pattern = s("A*");
+  pattern.flags = kValueLiteral;
+  Value blank_end = s("AB CD ");
   const std::vector<Value> values = {c(ended), s("ABCDEFGH"), s("ABCDEFG"), c(shorter), c(blanks), s(""),
                                      number_value(ValueType::None, 0), n(5), n(5), number_value(ValueType::Real, 5.0),
                                      number_value(ValueType::Real, -0.0), number_value(ValueType::Money, 0.0),
-                                     number_value(ValueType::Date, 40000), number_value(ValueType::Date, 40001)};
+                                     number_value(ValueType::Date, 40000), number_value(ValueType::Date, 40001),
+                                     c(inner), c(inner_ended), s("AB CD"), c(inner), blank_end, c(inner),
+                                     c(lead), c(inner), c(blanks), s(""), c(blanks), pattern, c(starred),
+                                     c(ended), n(1), c(inner)};
   std::string logs[2];
   for (int wide = 0; wide < 2; ++wide) {
     Fixture fx;
@@ -196,7 +206,9 @@ TEST(RunBreaks, ValuesComparedInPlaceAsThroughACopy) {
     logs[wide] = fx.log;
   }
   EXPECT_EQ(logs[0], logs[1]);
-  EXPECT_EQ(logs[0], "H ABCDEFGH; H ABCDEFG; H         ; H -; H 5; H 0; H 40000; H 40001; ");
+  EXPECT_EQ(logs[0],
+            "H ABCDEFGH; H ABCDEFG; H         ; H -; H 5; H 0; H 40000; H 40001; H AB CD   ; H AB CD ; "
+            "H AB CD   ; H  AB CD  ; H AB CD   ; H         ; H A*; H ABCDEFGH; H 1; H AB CD   ; ");
   // A full-width char field is read no further than its width.
   Fixture fx;
   Field f("F");

@@ -183,3 +183,26 @@ TEST(ZsortPrefix, FirstPrefixIsTheGeneralRoadsPrefix) {
 
 }  // namespace
 }  // namespace zsort
+
+namespace zsort {
+namespace {
+
+// The cursor goes on from the field it found before: in any order of
+// fields asked for, it finds what a search from the line's start finds.
+TEST(ZsortFields, CursorFindsWhatASearchFromTheStartFinds) {
+  std::mt19937_64 rng(7);
+  for (int round = 0; round < 5000; ++round) {
+    std::string line = random_line(rng);
+    const char* end = line.data() + line.size();
+    FieldCursor cursor(line.data(), end);
+    for (int ask = 0; ask < 6; ++ask) {
+      const uint32_t n = uint32_t(rng() % 6);
+      FieldSpan got = cursor.field(n), want = find_field(line.data(), end, n);
+      ASSERT_EQ(got.begin, want.begin) << "round " << round << " field " << n;
+      ASSERT_EQ(got.end, want.end) << "round " << round << " field " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zsort
