@@ -130,6 +130,8 @@ struct FileControlBlock {
   int32_t locate_block = 0;         // the cursor it set (block 0: none)
   int16_t locate_position = -1;
   int32_t locate_leaf = 0;          // the leaf the walk ended in (0: none)
+  uint8_t locate_walks = 0;         // searches in a row that walked the tree
+  uint8_t locate_rest = 0;          // counts searches while they walk on
   std::vector<uint8_t> locate_entries;  // the entry searched for, the entry
                                     // at the cursor, the leaf's first and
                                     // last entries

@@ -41,6 +41,13 @@ void set_cursor(const dx::Tree& t, int32_t block, int pos, const uint8_t* entry)
   std::memcpy(dx::Node{t.cur.node, t.m, t.esize}.entry(pos), entry, static_cast<size_t>(t.esize));
 }
 
+// Searches at random are seldom the one before or in its leaf: after this
+// many walks in a row, only one search in kRetry is kept, so that the
+// others pay neither for keeping nor for the comparisons with what was
+// kept. A kept search that serves the next one ends the rest.
+constexpr uint8_t kWalksBeforeRest = 8;
+constexpr uint8_t kRetry = 16;
+
 // The search of the kept leaf alone, for an entry between its first
 // (excluded) and its last entry: the answer, or -2 when the leaf does not
 // give it (then the tree is walked).
@@ -87,24 +94,32 @@ int32_t same_search(FileControlBlock* f, const uint8_t* entry) {
 }  // namespace
 
 int32_t dxloc(FileControlBlock* file, const uint8_t* entry) {
-  if (const int32_t r = same_search(file, entry); r != -2) return r;
+  if (const int32_t r = same_search(file, entry); r != -2) {
+    file->locate_walks = 0;
+    return r;
+  }
   dx::Tree t;
   if (!dx::view_of(file, &t)) return -1;
   const size_t esize = static_cast<size_t>(t.esize);
-  const bool keep = dx::cache_enabled();
+  bool keep = dx::cache_enabled();
   if (keep && still_valid(file, t, dx::index_cache().generation())) {
     const int32_t r = search_kept_leaf(file, t, entry);
     if (r != -2) {
       std::memcpy(kept(file, esize, kAsked), entry, esize);
       file->locate_answer = r;
       file->locate_generation = dx::index_cache().generation();
+      file->locate_walks = 0;
       return r;
     }
   }
   file->locate_generation = 0;
+  if (file->locate_walks < kWalksBeforeRest)
+    ++file->locate_walks;
+  else if (++file->locate_rest % kRetry != 0)
+    keep = false;  // resting
   bool failed = false;
   dx::Walked walked;
-  const int32_t r = dx::tree_locate(t, entry, false, &failed, &walked);
+  const int32_t r = dx::tree_locate(t, entry, false, &failed, keep ? &walked : nullptr);
   const int pos = *t.cur.pos;
   if (!keep || failed || (walked.moved && (pos < 0 || pos >= t.m))) return r;
   // What the walk left: the entry asked for, the cursor it set, the leaf.

@@ -22,10 +22,10 @@ char plain_char(char c) { return (c == '\n') | (c == '\r') | (c == '^') ? ' ' : 
 
 // Whether the eight bytes of word hold a line end, carriage return or "^"
 // (a byte equal to one of them leaves a zero byte in its xor).
-bool word_has_separator(uint64_t word) {
+inline bool word_has_separator(uint64_t word) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-  auto has_zero = [](uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
-  return has_zero(word ^ (kOnes * '\n')) || has_zero(word ^ (kOnes * '\r')) || has_zero(word ^ (kOnes * '^'));
+  auto zero_bytes = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  return (zero_bytes(word ^ (kOnes * '\n')) | zero_bytes(word ^ (kOnes * '\r')) | zero_bytes(word ^ (kOnes * '^'))) != 0;
 }
 
 bool has_separator(const char* text, size_t n) {
@@ -95,7 +95,15 @@ void append_plain_money(double scaled, int scale, std::string& out) {
     return;
   }
   char buf[400];
-  const size_t n = plain_number(scaled, buf);
+  size_t n;
+  const bool whole_number = std::fabs(scaled) < 9007199254740992.0 && scaled == std::trunc(scaled);
+  if (whole_number) {
+    // A whole number of the smallest unit, the usual amount: its digits
+    // straight away (plain_number's own shortcut, without its checks).
+    n = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(scaled)).ptr - buf);
+  } else {
+    n = plain_number(scaled, buf);
+  }
   const char* digits = buf;
   const char* end = buf + n;
   const size_t s = static_cast<size_t>(scale);
@@ -106,7 +114,8 @@ void append_plain_money(double scaled, int scale, std::string& out) {
     *p++ = '-';
     ++digits;
   }
-  const char* point = static_cast<const char*>(std::memchr(digits, '.', static_cast<size_t>(end - digits)));
+  const char* point =
+      whole_number ? nullptr : static_cast<const char*>(std::memchr(digits, '.', static_cast<size_t>(end - digits)));
   const char* whole_end = point != nullptr ? point : end;
   const char* frac = point != nullptr ? point + 1 : end;
   const size_t whole = static_cast<size_t>(whole_end - digits);

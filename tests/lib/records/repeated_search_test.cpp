@@ -7,6 +7,7 @@
 // and leave the same current record and cursor. With the cache, every
 // search is also compared with a walk of the tree made just before it.
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,6 +251,10 @@ const Case kCases[] = {
     {"rising keys in turn with the walk in index order",
      {{Op::Key, 100}, {Op::Next, 0, 0, 3}, {Op::Key, 101}, {Op::Key, 104}, {Op::Next}, {Op::Key, 106}, {Op::NextKey},
       {Op::Key, 108}}},
+    {"scattered keys, then one key again and again",
+     {{Op::Key, 2}, {Op::Key, 178}, {Op::Key, 50}, {Op::Key, 120}, {Op::Key, 8}, {Op::Key, 160}, {Op::Key, 31},
+      {Op::Key, 140}, {Op::Key, 90}, {Op::Key, 11}, {Op::Key, 170}, {Op::Key, 60}, {Op::Key, 44, 0, 20},
+      {Op::NextKey}, {Op::Key, 44}, {Op::Key, 45, 0, 3}}},
     {"rising groups", {{Op::NotLess, 0}, {Op::NotLess, 1}, {Op::NotLess, 2}, {Op::NotLess, 3}, {Op::NotLess, 1}}},
     {"the file closed and opened again", {{Op::Key, 80, 0, 2}, {Op::Reopen}, {Op::Key, 80, 0, 2}, {Op::Group, 1, 0, 2}}},
 };
@@ -319,6 +324,37 @@ TEST(RepeatedSearch, TheKeptAnswerServesOnlyTheSameSearchOnTheSameBytes) {
   d.f()->locate_answer = 12345;
   dx::index_cache().forget(d.f()->index_handle);  // dropped from the cache
   EXPECT_EQ(dxloc(d.f(), e.data()), r);
+}
+
+}  // namespace
+
+namespace {
+
+// Searches at random let the kept search rest; a key then asked for again
+// and again is kept once more within a few searches, and a search given
+// again is then answered from what was kept.
+TEST(RepeatedSearch, KeepingRestsForSearchesAtRandomAndComesBack) {
+  DataFile d(shape());
+  for (int32_t id = 1; id <= 2000; ++id)
+    ASSERT_GT(dinsert(record(d, id, static_cast<int16_t>(id % 3)).data(), d.f()), 0) << derrmsg();
+  std::mt19937 random(7);
+  for (int i = 0; i < 200; ++i) {
+    auto b = record(d, static_cast<int32_t>(random() % 2000) + 1, 0);
+    ASSERT_GT(dfindk(b.data(), d.f()), 0);
+  }
+  EXPECT_GE(d.f()->locate_walks, 8);  // resting
+  int searches = 0;
+  for (; searches < 40 && d.f()->locate_walks != 0; ++searches) {
+    auto b = record(d, 44, 0);
+    ASSERT_EQ(dfindk(b.data(), d.f()), 44);
+  }
+  EXPECT_LE(searches, 20);
+  EXPECT_EQ(d.f()->locate_walks, 0);
+  std::vector<uint8_t> e(4, 0);
+  const int32_t id = 44;
+  e.insert(e.end(), reinterpret_cast<const uint8_t*>(&id), reinterpret_cast<const uint8_t*>(&id) + 4);
+  d.f()->locate_answer = 12345;
+  EXPECT_EQ(dxloc(d.f(), e.data()), 12345);  // from what was kept
 }
 
 }  // namespace
