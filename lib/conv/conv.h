@@ -192,6 +192,15 @@ struct DateFormat {
   int16_t widest = 0;  // characters of the longest text
   char step[40] = {};
   char literal[40] = {};
+  // For a numeric pattern without a two-digit year: the text of a date of a
+  // four-digit year, with its plain characters in place, and where each
+  // number goes in it.
+  bool fixed = false;
+  uint8_t length = 0;
+  int8_t fields = 0;
+  char shape[161] = "";
+  char field_step[40] = {};
+  uint8_t field_at[40] = {};
 };
 // Reads pattern into out: 0, or -4 (out not ready) for a pattern longer
 // than 40 characters or none.

@@ -45,6 +45,24 @@ int datefmt(const char* pattern, DateFormat* out) {
   out->steps = static_cast<int8_t>(steps);
   out->widest = static_cast<int16_t>(widest);
   out->numeric = true;
+  // The shape, when every step has one width for a four-digit year.
+  int at = 0, fields = 0;
+  for (int i = 0; i < steps; ++i) {
+    const auto s = static_cast<detail::DateStep>(out->step[i]);
+    if (s == detail::DateStep::ShortYear) return 0;
+    if (s == detail::DateStep::Char) {
+      out->shape[at++] = out->literal[i];
+      continue;
+    }
+    const int width = s == detail::DateStep::Year ? 4 : 2;
+    out->field_step[fields] = out->step[i];
+    out->field_at[fields++] = static_cast<uint8_t>(at);
+    for (int k = 0; k < width; ++k) out->shape[at++] = '0';
+  }
+  out->shape[at] = '\0';
+  out->length = static_cast<uint8_t>(at);
+  out->fields = static_cast<int8_t>(fields);
+  out->fixed = true;
   return 0;
 }
 

@@ -101,6 +101,21 @@ int numeric_datetoa(int32_t date, const DateFormat& np, char* buf, int size) {
   const int month = mdy.month, day = mdy.day, year = mdy.year;
   const int yy = (year >= 1900 && year <= 1999) ? year - 1900 : year;
   (void)detail::country();  // the set is selected as for any other pattern
+  if (np.fixed && year >= 1000 && year <= 9999 && np.length <= size) {
+    // The shape, with the numbers written into it.
+    std::memcpy(buf, np.shape, static_cast<size_t>(np.length) + 1);
+    for (int i = 0; i < np.fields; ++i) {
+      char* const q = buf + np.field_at[i];
+      switch (static_cast<detail::DateStep>(np.field_step[i])) {
+        case detail::DateStep::Day: two(q, day, false); break;
+        case detail::DateStep::Day2: two(q, day, true); break;
+        case detail::DateStep::Month: two(q, month, false); break;
+        case detail::DateStep::Month2: two(q, month, true); break;
+        default: number(q, year, 4); break;
+      }
+    }
+    return np.length;
+  }
   if (np.widest <= size) {
     const int len = walk_numeric(np, day, month, year, yy, buf);
     buf[len] = '\0';

@@ -232,7 +232,14 @@ int fmtnum_whole(const char* pic, const PlainPicture& pp, char* buf, int size,
   const int length = blanks + positions_shown + commas + (point ? 1 : 0) + zeros;
   if (length > size - 1) return kNotPlain;
 
-  // Written from the end: 0s past the scale, the decimals, the point, then
+  // The blanks first: sixteen at once where the buffer has room for them
+  // (what lies past the blanks is written over below).
+  if (blanks <= 16 && size >= 16) {
+    std::memcpy(buf, "                ", 16);
+  } else {
+    std::memset(buf, ' ', static_cast<size_t>(blanks));
+  }
+  // Then from the end: 0s past the scale, the decimals, the point, then
   // the integer part, whose positions left of the digits show 0.
   char* q = buf + length;
   *q = '\0';
@@ -265,11 +272,6 @@ int fmtnum_whole(const char* pic, const PlainPicture& pp, char* buf, int size,
       whole /= 10;
     }
   }
-  // The blanks, eight at a time (a few, mostly).
-  char* b = buf;
-  int left = blanks;
-  for (; left >= 8; left -= 8, b += 8) std::memcpy(b, "        ", 8);
-  for (; left > 0; --left) *b++ = ' ';
   if (pp.sign && (positions_shown > 0 || pp.has_dot)) buf[blanks - 1] = negative ? '-' : ' ';
   return length;
 }

@@ -96,7 +96,11 @@ class RecordScan {
     len_ = f->record_length;
     size_ = dx::record_cache().size(f->data_handle);
     size_t per = std::max<size_t>(kPiece / std::max<size_t>(len_, 1), 1);
-    buf_.resize(per * len_);
+    // No more than the file holds, and not cleared first: a small file
+    // takes a small buffer, and every byte used is read into it.
+    if (size_ >= 0 && len_ > 0) per = std::clamp<size_t>(static_cast<size_t>(size_) / len_, 1, per);
+    capacity_ = per * len_;
+    buf_ = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(capacity_, 1));
   }
   // Record r (status byte first), nullptr when the file does not hold it
   // whole; *failed with the error recorded when a read failed.
@@ -106,9 +110,9 @@ class RecordScan {
     int64_t at = pos * static_cast<int64_t>(len_);
     if (at + static_cast<int64_t>(len_) > size_) return nullptr;
     if (at < from_ || at + static_cast<int64_t>(len_) > from_ + static_cast<int64_t>(held_)) {
-      size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(buf_.size()), size_ - at));
+      size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(capacity_), size_ - at));
       want -= want % len_;
-      long got = sys::file_read_at(f_->data_handle, buf_.data(), want, at);
+      long got = sys::file_read_at(f_->data_handle, buf_.get(), want, at);
       if (got != static_cast<long>(want)) {
         dseterr(derr::kIoError, f_->name.c_str(), got < 0 ? errno : EIO);
         *failed = true;
@@ -117,7 +121,7 @@ class RecordScan {
       from_ = at;
       held_ = want;
     }
-    return buf_.data() + (at - from_);
+    return buf_.get() + (at - from_);
   }
 
  private:
@@ -125,7 +129,8 @@ class RecordScan {
   FileControlBlock* f_;
   size_t len_ = 0;
   int64_t size_ = -1;
-  std::vector<uint8_t> buf_;
+  std::unique_ptr<uint8_t[]> buf_;
+  size_t capacity_ = 0;  // bytes of buf_, whole records
   int64_t from_ = 0;
   size_t held_ = 0;
 };

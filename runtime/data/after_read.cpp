@@ -3,9 +3,9 @@
 // its totals grow and the headings see it. The record is decoded once
 // unless a footing ran between.
 #include "data/data_file.h"
+#include "interpreter.h"
 #include "output/breaks.h"
 #include "output/totals.h"
-#include "interpreter.h"
 #include "runtime.h"
 
 namespace {

@@ -120,15 +120,13 @@ void plan_totals(Runtime& rt) {
 
 void forget_totals_plan(Runtime& rt) { rt.totals_plan = TotalsPlan{}; }
 
-void accumulate_totals(Runtime& rt, VarSymbol& v, Value& value, const Value* subscript) {
-  const int v_index = static_cast<int>(&v - rt.image.vars.get());
-  if (!plan_usable(rt) || v_index < 0 || v_index >= rt.image.var_count) {
-    add_into(rt, v, value, subscript, 0);
-    return;
-  }
+namespace {
+
+// The planned additions of variable v_index's new value.
+void add_planned(Runtime& rt, int v_index, Value& value, const Value* subscript) {
   const TotalsPlan& p = rt.totals_plan;
-  const int32_t end = p.var_first[static_cast<size_t>(v_index) + 1];
   int32_t s = p.var_first[static_cast<size_t>(v_index)];
+  const int32_t end = p.var_first[static_cast<size_t>(v_index) + 1];
   if (s == end) return;
   const int assigned = subscript ? value_as_int(*subscript) : 0;
   for (; s < end; ++s) {
@@ -139,14 +137,26 @@ void accumulate_totals(Runtime& rt, VarSymbol& v, Value& value, const Value* sub
   }
 }
 
+}  // namespace
+
+void accumulate_totals(Runtime& rt, VarSymbol& v, Value& value, const Value* subscript) {
+  const int v_index = static_cast<int>(&v - rt.image.vars.get());
+  if (!plan_usable(rt) || v_index < 0 || v_index >= rt.image.var_count) {
+    add_into(rt, v, value, subscript, 0);
+    return;
+  }
+  add_planned(rt, v_index, value, subscript);
+}
+
 void accumulate_file_totals(Runtime& rt, int file) {
   if (file < 0 || file >= rt.image.file_count) return;
   if (plan_usable(rt)) {
     const TotalsPlan& p = rt.totals_plan;
     const int32_t end = p.file_first[static_cast<size_t>(file) + 1];
     for (int32_t i = p.file_first[static_cast<size_t>(file)]; i < end; ++i) {
-      VarSymbol& v = rt.image.vars[p.fields[static_cast<size_t>(i)]];
-      if (v.value) accumulate_totals(rt, v, *v.value, nullptr);
+      const int field = p.fields[static_cast<size_t>(i)];
+      Value* value = rt.image.vars[field].value;
+      if (value) add_planned(rt, field, *value, nullptr);
     }
     return;
   }

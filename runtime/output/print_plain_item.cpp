@@ -51,13 +51,38 @@ struct ItemPlan {
   int width = 0;
   int precision = -1;
   int words = 0;                 // operand words, up to the next statement's
-  UsingFormat format;   // the USING format, prepared
+  const char* format = nullptr;  // the USING format
+  int format_slot = 0;           // where it is kept prepared
 };
 
 // The items read last, by their place in the code (the code does not change
 // while a report runs; a new run forgets them).
-constexpr int kPlans = 256;
+constexpr int kPlans = 128;
 ItemPlan g_plans[kPlans];
+
+// The USING formats prepared last, few and large: an item finds its own by
+// the format's text (a string of the code, which does not move).
+constexpr int kFormats = 8;
+UsingFormat g_formats[kFormats];
+int g_next_format = 0;
+
+int format_slot_of(const char* text) {
+  for (int i = 0; i < kFormats; ++i)
+    if (g_formats[i].text == text) return i;
+  const int slot = g_next_format;
+  g_next_format = (g_next_format + 1) % kFormats;
+  g_formats[slot] = UsingFormat();
+  g_formats[slot].text = text;
+  return slot;
+}
+
+// The prepared USING format of a plan, made again when another format took
+// its place.
+UsingFormat& using_format(ItemPlan& plan) {
+  UsingFormat& f = g_formats[plan.format_slot];
+  if (f.text != plan.format) plan.format_slot = format_slot_of(plan.format);
+  return g_formats[plan.format_slot];
+}
 
 void read_plan(const Runtime& rt, const int16_t* ip, int16_t kind, ItemPlan& plan) {
   plan = ItemPlan();
@@ -70,7 +95,8 @@ void read_plan(const Runtime& rt, const int16_t* ip, int16_t kind, ItemPlan& pla
   if (kind == kValueUsing) {
     if (!is_lone(after, kStringCode)) return;
     const char* format = rt.image.strings[after[1]];
-    plan.format.text = format ? format : "";
+    plan.format = format ? format : "";
+    plan.format_slot = format_slot_of(plan.format);
     plan.words = 6;
     plan.plain = true;
     return;
@@ -173,7 +199,7 @@ bool print_plain_item(Runtime& rt, Pager& p, int16_t kind) {
     // Formatted where the page's next text goes, when it can go out at once.
     char* const room = emit_room(p, kUsingBytes);
     char local[kUsingBytes];
-    const std::string_view text = format_using_prepared(value.v, plan.format, room ? room : local);
+    const std::string_view text = format_using_prepared(value.v, using_format(plan), room ? room : local);
     if (text.empty()) return true;
     if (room) {
       emit_placed(p, room, text.size());
@@ -204,4 +230,5 @@ bool print_plain_item(Runtime& rt, Pager& p, int16_t kind) {
 
 void print_plans_forget() {
   for (ItemPlan& plan : g_plans) plan.at = nullptr;
+  for (UsingFormat& f : g_formats) f.text = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -29,14 +30,11 @@ ScratchDir::ScratchDir() {
   path_ = b.data();
 }
 
+// Everything under the directory goes, however deep: a test may leave a tree
+// of library directories behind it.
 ScratchDir::~ScratchDir() {
-  for (const std::string& n : names()) {
-    if (unlink(file(n).c_str()) != 0) {  // a sub-directory: its files, then it
-      for (const std::string& m : list(file(n))) unlink((file(n) + "/" + m).c_str());
-      rmdir(file(n).c_str());
-    }
-  }
-  rmdir(path_.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 void ScratchDir::write(const std::string& name, const std::string& bytes) const {

@@ -57,7 +57,10 @@ ssize_t read_some(int fd, uint8_t* p, size_t n, int64_t offset) {
 
 }  // namespace
 
-RowSpool::RowSpool(const std::string& dir, size_t buffer) : dir_(dir), buffer_(std::max(buffer, kHead)) {}
+// The buffer is not cleared first: the system gives its pages as rows fill
+// them, so a small load touches only what its rows take.
+RowSpool::RowSpool(const std::string& dir, size_t buffer)
+    : dir_(dir), capacity_(std::max(buffer, kHead)), buffer_(std::make_unique_for_overwrite<uint8_t[]>(capacity_)) {}
 
 RowSpool::~RowSpool() {
   if (fd_ >= 0) close(fd_);
@@ -76,7 +79,7 @@ bool RowSpool::spill() {
       return false;
     }
   }
-  if (!write_all(fd_, buffer_.data(), used_)) {
+  if (!write_all(fd_, buffer_.get(), used_)) {
     fail("can't write the spool file");
     return false;
   }
@@ -90,11 +93,14 @@ void RowSpool::push_back(const Row& row) {
   const int64_t line = row.line;
   const auto length = static_cast<uint32_t>(row.buffer.size());
   const size_t need = kHead + length;
-  if (used_ + need > buffer_.size()) {
+  if (used_ + need > capacity_) {
     if (!spill()) return;
-    if (need > buffer_.size()) buffer_.resize(need);
+    if (need > capacity_) {  // a row larger than the buffer: the buffer is empty now
+      buffer_ = std::make_unique_for_overwrite<uint8_t[]>(need);
+      capacity_ = need;
+    }
   }
-  uint8_t* p = buffer_.data() + used_;
+  uint8_t* p = buffer_.get() + used_;
   std::memcpy(p, &line, 8);
   std::memcpy(p + 8, &length, 4);
   if (length > 0) std::memcpy(p + kHead, row.buffer.data(), length);
@@ -114,7 +120,7 @@ bool RowSpool::rewind() {
   got_ = at_ = 0;
   in_tail_ = spilled_ == 0;
   if (in_tail_) got_ = tail_;
-  else read_buffer_.resize(buffer_.size());
+  else read_buffer_.resize(capacity_);
   return true;
 }
 
@@ -124,7 +130,7 @@ bool RowSpool::rewind() {
 bool RowSpool::take(size_t n, const uint8_t** p) {
   for (;;) {
     if (got_ - at_ >= n) {
-      *p = (in_tail_ ? buffer_.data() : read_buffer_.data()) + at_;
+      *p = (in_tail_ ? buffer_.get() : read_buffer_.data()) + at_;
       at_ += n;
       return true;
     }

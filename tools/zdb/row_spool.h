@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ class RowSpool {
 
   std::string dir_;
   int fd_ = -1;
-  std::vector<uint8_t> buffer_;       // rows not yet in the file
+  size_t capacity_;                   // bytes of buffer_
+  std::unique_ptr<uint8_t[]> buffer_; // rows not yet in the file
   std::vector<uint8_t> read_buffer_;  // the file, read back
   size_t used_ = 0;                   // bytes of buffer_ in use
   int64_t spilled_ = 0;               // bytes in the file
