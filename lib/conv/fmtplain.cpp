@@ -47,6 +47,9 @@ bool read_plain(const char* pic, PlainPicture* out) {
     if (pic[i] == '5' || pic[i] == '#') p.close = pic[i++];
   }
   if (pic[i] != '\0') return false;
+  // The zones are kept for pictures no longer than a field; a longer one
+  // (a picture of many positions) takes the general way.
+  if (i > kFieldMax) return false;
   // Where the shown part of the integer part starts for each count of
   // digits, as fmtnum_zones finds it.
   for (int d = 0; d <= p.positions; ++d) {

@@ -114,6 +114,29 @@ TEST(QuickWayTest, PlainPicturesGiveWhatTheGeneralWayGives) {
   EXPECT_GT(plain, 10000);
 }
 
+// Plain pictures longer than a field, of digit positions alone or with
+// commas and decimals, are left to the general way and come out as it
+// gives them, at every length around the field's.
+TEST(QuickWayTest, PlainPicturesLongerThanAFieldTakeTheGeneralWay) {
+  const char* const shapes[] = {"0", "#", "#,##0", "##0.00", "-###0.005"};
+  for (const char* shape : shapes)
+    for (int length = conv::detail::kFieldMax - 3; length <= 300; length += length < 60 ? 1 : 60) {
+      std::string pic = shape;
+      while (static_cast<int>(pic.size()) < length) pic.insert(pic[0] == '-' ? 1 : 0, "#");
+      char quick[400] = "", general[400] = "";
+      const int q = conv::fmtnum(pic.c_str(), quick, sizeof quick, "123456789", 9, 1, -1);
+      const int g = conv::detail::fmtnum_general(pic.c_str(), general, sizeof general, "123456789", 9, 1, -1);
+      ASSERT_EQ(q, g) << pic;
+      if (q >= 0) {
+        ASSERT_STREQ(quick, general) << pic;
+      }
+      conv::detail::PlainPicture zones;
+      if (length > conv::detail::kFieldMax) {
+        EXPECT_FALSE(conv::detail::read_known(pic.c_str(), &zones)) << pic;
+      }
+    }
+}
+
 // A whole count of units at any scale, written straight from the count,
 // gives what the count's digits give; where the quick way declines, the
 // digits' way is left to decide.
