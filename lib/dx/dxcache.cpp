@@ -504,7 +504,7 @@ struct PageCache::Impl {
     };
     std::vector<uint32_t>& run = around;
     run.clear();
-    uint32_t k;
+    uint32_t k = 0;
     int64_t first = s.page;
     while (s.page - first + 1 < static_cast<int64_t>(kFlushRun) / 2 && changed(first - 1, &k) &&
            slots[k].valid == page_size)
