@@ -94,6 +94,7 @@ struct PageCache::Impl {
   // Goes up whenever what the cache holds may differ from before: a page
   // loaded, changed, written or dropped, or a read or write past the cache.
   uint64_t generation = 1;
+  uint64_t changes = 1;  // writes, changes in place, files forgotten (changes())
   bool read_ahead;
   ReadAhead scans;  // front-to-back scans, when read_ahead and writing through
 
@@ -540,6 +541,7 @@ struct PageCache::Impl {
   // Drops every page of fd (changes and all) and the handle itself.
   void forget(int fd) {
     ++generation;
+    ++changes;
     auto it = handles.find(fd);
     if (it == handles.end()) return;
     for (uint32_t i = it->second.head; i != kNone;) {
@@ -555,6 +557,7 @@ struct PageCache::Impl {
 
   void clear() {
     ++generation;
+    ++changes;
     handles.clear();
     forget_handle_memo();
     sizes.clear();
@@ -652,6 +655,7 @@ uint8_t* PageCache::modify(int fd, int64_t offset) {
   impl_->refs[slot] = 1;
   impl_->marks[slot] = 0;
   ++impl_->generation;
+  ++impl_->changes;
   if (!s->dirty) {
     s->dirty = true;
     ++impl_->dirty;
@@ -671,6 +675,7 @@ void PageCache::prefetch(int fd, int64_t offset) {
 
 long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
   ++impl_->generation;
+  ++impl_->changes;
   if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped)
     return sys::file_write_at(fd, buf, n, offset);
   const int ps = impl_->page_size;
@@ -739,6 +744,7 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
 }
 
 uint64_t PageCache::generation() const { return impl_->generation; }
+uint64_t PageCache::changes() const { return impl_->changes; }
 
 int64_t PageCache::size(int fd) {
   if (!g_enabled) return sys::file_size(fd);
@@ -766,6 +772,7 @@ void PageCache::clear() {
 
 void PageCache::set_write_back(bool on) {
   ++impl_->generation;
+  ++impl_->changes;
   if (!on) flush(-1);
   readahead_forget(impl_->scans, -1);
   impl_->write_back = on;
