@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dx/dxmapped.h"
 #include "dx/dxreadahead.h"
 #include "err/derror.h"
 #include "sys/sysfile.h"
@@ -97,6 +98,7 @@ struct PageCache::Impl {
   uint64_t changes = 1;  // writes, changes in place, files forgotten (changes())
   bool read_ahead;
   ReadAhead scans;  // front-to-back scans, when read_ahead and writing through
+  MappedFiles maps;  // reads of large files through maps, when turned on
 
   // Reads at random over a file many times larger than the cache (a
   // report or lookups through an index at ten million records): once a
@@ -148,6 +150,7 @@ struct PageCache::Impl {
     marks.reserve(max_pages);
   }
   ~Impl() {
+    mapped_forget(maps, -1);
     if (fallback.empty() && data != nullptr) ::munmap(data, data_bytes);
   }
   Impl(const Impl&) = delete;
@@ -502,7 +505,7 @@ struct PageCache::Impl {
     };
     std::vector<uint32_t>& run = around;
     run.clear();
-    uint32_t k;
+    uint32_t k = 0;
     int64_t first = s.page;
     while (s.page - first + 1 < static_cast<int64_t>(kFlushRun) / 2 && changed(first - 1, &k) &&
            slots[k].valid == page_size)
@@ -558,6 +561,7 @@ struct PageCache::Impl {
   void clear() {
     ++generation;
     ++changes;
+    mapped_forget(maps, -1);
     handles.clear();
     forget_handle_memo();
     sizes.clear();
@@ -583,6 +587,13 @@ long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
   if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped) {
     ++impl_->generation;
     return sys::file_read_at(fd, buf, n, offset);
+  }
+  if (impl_->maps.enabled) {
+    const int64_t size = impl_->size_of(fd);
+    if (size >= 0 && mapped_read(impl_->maps, fd, size, buf, n, offset)) {
+      ++impl_->generation;  // served past the pages held
+      return static_cast<long>(n);
+    }
   }
   auto* out = static_cast<uint8_t*>(buf);
   const bool scans = impl_->read_ahead && !impl_->write_back;
@@ -666,6 +677,10 @@ uint8_t* PageCache::modify(int fd, int64_t offset) {
 void PageCache::prefetch(int fd, int64_t offset) {
   const int ps = impl_->page_size;
   if (!g_enabled || offset < 0 || offset / ps >= Impl::kMaxMapped) return;
+  if (const uint8_t* p = mapped_byte(impl_->maps, fd, offset)) {
+    __builtin_prefetch(p);
+    return;
+  }
   uint32_t slot;
   if (impl_->find(fd, offset / ps, &slot) == nullptr) return;
   // A read of a whole page touches its second-chance bit and its bytes.
@@ -761,6 +776,7 @@ void PageCache::forget(int fd) {
   flush(fd);
   impl_->forget_size(fd);
   readahead_forget(impl_->scans, fd);
+  mapped_forget(impl_->maps, fd);
   impl_->forget(fd);
 }
 
@@ -770,11 +786,21 @@ void PageCache::clear() {
   impl_->clear();
 }
 
+void PageCache::map_large_files(bool on) {
+  ++impl_->generation;
+  mapped_forget(impl_->maps, -1);
+  impl_->maps.enabled = on && !impl_->write_back;
+}
+
 void PageCache::set_write_back(bool on) {
   ++impl_->generation;
   ++impl_->changes;
   if (!on) flush(-1);
   readahead_forget(impl_->scans, -1);
+  if (on) {
+    mapped_forget(impl_->maps, -1);
+    impl_->maps.enabled = false;
+  }
   impl_->write_back = on;
 }
 
@@ -809,7 +835,11 @@ PageCache& index_cache() {
 }
 
 PageCache& record_cache() {
-  static PageCache& c = make(4096, 16384, false, true);
+  static PageCache& c = [] () -> PageCache& {
+    PageCache& made = make(4096, 16384, false, true);
+    made.map_large_files(true);
+    return made;
+  }();
   g_record_made = &c;
   return c;
 }
