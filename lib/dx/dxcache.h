@@ -78,6 +78,10 @@ class PageCache {
   // are served from read-only maps of the file (dxmapped.h) instead of its
   // pages. Off at first.
   void map_large_files(bool on);
+  // Misses of pages that follow one another read the pages after them
+  // too, with one read (a walk of a tree's leaves in file order). Off at
+  // first.
+  void read_runs(bool on);
 
  private:
   struct Impl;
