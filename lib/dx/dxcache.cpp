@@ -95,6 +95,7 @@ struct PageCache::Impl {
   // Goes up whenever what the cache holds may differ from before: a page
   // loaded, changed, written or dropped, or a read or write past the cache.
   uint64_t generation = 1;
+  uint64_t changes = 1;  // see PageCache::changes
   bool read_ahead;
   ReadAhead scans;  // front-to-back scans, when read_ahead and writing through
   MappedFiles maps;  // reads of large files through maps, when turned on
@@ -217,6 +218,7 @@ struct PageCache::Impl {
     --dirty;
     long w = sys::file_write_at(s.fd, bytes(slot), static_cast<size_t>(s.valid), s.page * page_size);
     if (w != s.valid) {
+      ++changes;  // the file does not hold what was read
       if (w >= 0) errno = EIO;
       return false;
     }
@@ -228,7 +230,10 @@ struct PageCache::Impl {
   void release(uint32_t slot) {
     ++generation;
     Slot& s = slots[slot];
-    if (s.dirty) --dirty;
+    if (s.dirty) {
+      --dirty;
+      ++changes;  // a change lost: the file may not hold what was read
+    }
     Handle& h = handle_of(s.fd);
     if (static_cast<size_t>(s.page) < h.map.size()) h.map[static_cast<size_t>(s.page)] = 0;
     if (s.prev != kNone) slots[s.prev].next = s.next; else h.head = s.next;
@@ -558,6 +563,7 @@ struct PageCache::Impl {
 
   void clear() {
     ++generation;
+    ++changes;
     mapped_forget(maps, -1);
     handles.clear();
     forget_handle_memo();
@@ -663,6 +669,7 @@ uint8_t* PageCache::modify(int fd, int64_t offset) {
   impl_->refs[slot] = 1;
   impl_->marks[slot] = 0;
   ++impl_->generation;
+  ++impl_->changes;
   if (!s->dirty) {
     s->dirty = true;
     ++impl_->dirty;
@@ -686,6 +693,7 @@ void PageCache::prefetch(int fd, int64_t offset) {
 
 long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
   ++impl_->generation;
+  ++impl_->changes;
   if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped)
     return sys::file_write_at(fd, buf, n, offset);
   const int ps = impl_->page_size;
@@ -754,6 +762,7 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
 }
 
 uint64_t PageCache::generation() const { return impl_->generation; }
+uint64_t PageCache::changes() const { return impl_->changes; }
 
 int64_t PageCache::size(int fd) {
   if (!g_enabled) return sys::file_size(fd);
@@ -768,6 +777,9 @@ void PageCache::forget(int fd) {
     return;
   }
   flush(fd);
+  // A handle the cache never read or wrote through (a dictionary, say)
+  // takes nothing with it.
+  if (impl_->known_size(fd) >= 0 || impl_->handles.count(fd) != 0) ++impl_->changes;
   impl_->forget_size(fd);
   readahead_forget(impl_->scans, fd);
   mapped_forget(impl_->maps, fd);
@@ -782,12 +794,14 @@ void PageCache::clear() {
 
 void PageCache::map_large_files(bool on) {
   ++impl_->generation;
+  ++impl_->changes;
   mapped_forget(impl_->maps, -1);
   impl_->maps.enabled = on && !impl_->write_back;
 }
 
 void PageCache::set_write_back(bool on) {
   ++impl_->generation;
+  ++impl_->changes;
   if (!on) flush(-1);
   readahead_forget(impl_->scans, -1);
   if (on) {

@@ -48,6 +48,13 @@ class PageCache {
   // forgotten, a read or write past the cache); never 0. While it stays,
   // every read of a held page gives what it gave before.
   uint64_t generation() const;
+  // A number that changes whenever this process may have changed a file
+  // read through the cache: a write, a page changed in place, a handle
+  // the cache knew forgotten (closed or truncated), a changed page
+  // dropped unwritten, everything dropped, a change of how the cache reads
+  // or writes; never 0. Reads, whether served from held pages, from maps
+  // or past the cache, leave it.
+  uint64_t changes() const;
   // The page's bytes at offset (which must lie in one page), valid until
   // the next call on this cache; nullptr when fewer than n bytes exist.
   const uint8_t* peek(int fd, int64_t offset, size_t n);
