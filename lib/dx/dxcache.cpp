@@ -95,8 +95,28 @@ struct PageCache::Impl {
   // Goes up whenever what the cache holds may differ from before: a page
   // loaded, changed, written or dropped, or a read or write past the cache.
   uint64_t generation = 1;
-  uint64_t changes = 1;  // see PageCache::changes
+  uint64_t changes = 1;  // writes, changes in place, files forgotten (changes())
   bool read_ahead;
+  // Misses near one another in one file (a walk of the leaves of a tree
+  // built in order, whose inner nodes lie among them): from the second in
+  // a row on, a miss reads the pages after it too, with one read, into
+  // slots of their own — 8 at first, twice as many each time the run goes
+  // on, up to kMaxRun — instead of one read a page. A miss continues the
+  // run when it lies within kNear pages of the one before or of the end of
+  // the pages read. Only pages held by no slot when the read is made are
+  // taken from it: a changed page is never replaced by the file's older
+  // bytes. Misses at random over a large file are rarely near one another,
+  // and so read a page each as before. Turned on for the index cache.
+  static constexpr int64_t kFirstRun = 8;
+  static constexpr int64_t kMaxRun = 128;
+  static constexpr int64_t kNear = 64;
+  bool runs = false;
+  int run_fd = -1;
+  int64_t run_last = -1;  // the last miss
+  int64_t run_end = -1;   // the page after the last run read
+  int64_t run_length = 0;
+  std::vector<uint8_t> run_bytes;
+  std::vector<uint8_t> run_held;
   ReadAhead scans;  // front-to-back scans, when read_ahead and writing through
   MappedFiles maps;  // reads of large files through maps, when turned on
 
@@ -355,6 +375,9 @@ struct PageCache::Impl {
         }
       }
     }
+    if (s == nullptr && runs) {
+      if (uint8_t* p = load_run(fd, page, valid, out_slot)) return p;
+    }
     if (s == nullptr) {
       slot = take_slot();
       long r = sys::file_read_at(fd, bytes(slot), static_cast<size_t>(page_size), page * page_size);
@@ -372,6 +395,48 @@ struct PageCache::Impl {
     }
     refs[slot] = 1;
     *valid = s->valid;
+    if (out_slot != nullptr) *out_slot = slot;
+    return bytes(slot);
+  }
+
+  // After a miss of page pg of fd (no slot holds it): when it continues a
+  // run of misses near one another, reads it and the pages after it (see runs) and returns
+  // it as page() does; else notes the miss and returns nullptr (also when
+  // the read fails or finds no whole page: the usual load then decides).
+  uint8_t* load_run(int fd, int64_t pg, int* valid, uint32_t* out_slot) {
+    const bool continues = fd == run_fd && pg >= run_last - kNear && pg <= std::max(run_last, run_end) + kNear;
+    run_fd = fd;
+    run_last = pg;
+    if (!continues) {
+      run_length = 0;
+      run_end = -1;
+      return nullptr;
+    }
+    run_length = std::clamp<int64_t>(run_length * 2, kFirstRun, kMaxRun);
+    const int64_t n = std::min(run_length, kMaxMapped - pg);
+    if (n < 2) return nullptr;
+    const auto& m = handle_of(fd).map;
+    run_held.assign(static_cast<size_t>(n), 0);
+    for (int64_t i = 0; i < n; ++i)
+      run_held[static_cast<size_t>(i)] = static_cast<size_t>(pg + i) < m.size() && m[static_cast<size_t>(pg + i)] != 0;
+    const size_t ps = static_cast<size_t>(page_size);
+    run_bytes.resize(static_cast<size_t>(n) * ps);
+    const long r = sys::file_read_at(fd, run_bytes.data(), run_bytes.size(), pg * page_size);
+    if (r < static_cast<long>(ps)) return nullptr;
+    const int64_t whole = r / page_size;
+    ++generation;
+    for (int64_t i = 1; i < whole; ++i) {
+      if (run_held[static_cast<size_t>(i)] != 0) continue;
+      const uint32_t slot = take_slot();
+      hold(fd, pg + i, slot, page_size);
+      std::memcpy(bytes(slot), run_bytes.data() + static_cast<size_t>(i) * ps, ps);
+    }
+    run_end = pg + whole;
+    const uint32_t slot = take_slot();
+    hold(fd, pg, slot, page_size);
+    std::memcpy(bytes(slot), run_bytes.data(), ps);
+    refs[slot] = 1;
+    *valid = page_size;
     if (out_slot != nullptr) *out_slot = slot;
     return bytes(slot);
   }
@@ -548,6 +613,7 @@ struct PageCache::Impl {
   // Drops every page of fd (changes and all) and the handle itself.
   void forget(int fd) {
     ++generation;
+    ++changes;
     auto it = handles.find(fd);
     if (it == handles.end()) return;
     for (uint32_t i = it->second.head; i != kNone;) {
@@ -777,9 +843,6 @@ void PageCache::forget(int fd) {
     return;
   }
   flush(fd);
-  // A handle the cache never read or wrote through (a dictionary, say)
-  // takes nothing with it.
-  if (impl_->known_size(fd) >= 0 || impl_->handles.count(fd) != 0) ++impl_->changes;
   impl_->forget_size(fd);
   readahead_forget(impl_->scans, fd);
   mapped_forget(impl_->maps, fd);
@@ -790,6 +853,11 @@ void PageCache::clear() {
   flush(-1);
   readahead_forget(impl_->scans, -1);
   impl_->clear();
+}
+
+void PageCache::read_runs(bool on) {
+  impl_->runs = on;
+  impl_->run_fd = -1;
 }
 
 void PageCache::map_large_files(bool on) {
@@ -836,7 +904,11 @@ PageCache* g_record_made = nullptr;
 
 // 64 MiB each at most; pages are allocated only as they are used.
 PageCache& index_cache() {
-  static PageCache& c = make(512, 131072, true, false);
+  static PageCache& c = [] () -> PageCache& {
+    PageCache& made = make(512, 131072, true, false);
+    made.read_runs(true);
+    return made;
+  }();
   g_index_made = &c;
   return c;
 }

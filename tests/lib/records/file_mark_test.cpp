@@ -259,10 +259,10 @@ TEST(FileMark, ReadsOfALargeFileLeaveTheMarkAndAChangeDoesNot) {
   auto b = record(d, 777, "");
   const int32_t r = dfindk(b.data(), d.f());
   ASSERT_GT(r, 0);
+  FileControlBlock* other = dopen(d.path().c_str(), "u");  // (its dictionary is closed)
+  ASSERT_NE(other, nullptr);
   FileMark mark;
   (void)dunchanged(d.f(), &mark);
-  FileControlBlock* other = dopen(d.path().c_str(), "u");
-  ASSERT_NE(other, nullptr);
   auto o = d.buffer();
   ASSERT_GT(dfind(o.data(), other), 0);
   for (int i = 0; i < 30000; ++i) ASSERT_GT(dfindn(o.data(), other), 0);
