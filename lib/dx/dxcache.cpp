@@ -658,6 +658,10 @@ long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
     return sys::file_read_at(fd, buf, n, offset);
   }
   if (impl_->maps.enabled) {
+    if (mapped_hit(impl_->maps, fd, buf, n, offset)) {
+      ++impl_->generation;  // served past the pages held
+      return static_cast<long>(n);
+    }
     const int64_t size = impl_->size_of(fd);
     if (size >= 0 && mapped_read(impl_->maps, fd, size, buf, n, offset)) {
       ++impl_->generation;  // served past the pages held
