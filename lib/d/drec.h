@@ -68,6 +68,9 @@ int32_t dinsertn(const uint8_t* buffers, size_t stride, int32_t count, FileContr
 // (the index is to be built from the data file afterwards).
 int32_t dappendn(const uint8_t* buffers, size_t stride, int32_t count, FileControlBlock* file);
 int32_t dupdate(const uint8_t* buffer, FileControlBlock* file);
+// The current record of a file open for writing, read into the record
+// buffer and active, as dupdate and ddelete start: its number, or -1.
+int32_t dreadcurrent(FileControlBlock* file);
 int32_t ddelete(FileControlBlock* file);
 
 // Finds: the found record's number, or -1.

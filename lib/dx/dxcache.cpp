@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dx/dxmap.h"
+#include "dx/dxmapped.h"
 #include "dx/dxreadahead.h"
 #include "err/derror.h"
 #include "sys/sysfile.h"
@@ -96,7 +97,28 @@ struct PageCache::Impl {
   // loaded, changed, written or dropped, or a read or write past the cache.
   uint64_t generation = 1;
   bool read_ahead;
+  // Misses near one another in one file (a walk of the leaves of a tree
+  // built in order, whose inner nodes lie among them): from the second in
+  // a row on, a miss reads the pages after it too, with one read, into
+  // slots of their own — 8 at first, twice as many each time the run goes
+  // on, up to kMaxRun — instead of one read a page. A miss continues the
+  // run when it lies within kNear pages of the one before or of the end of
+  // the pages read. Only pages held by no slot when the read is made are
+  // taken from it: a changed page is never replaced by the file's older
+  // bytes. Misses at random over a large file are rarely near one another,
+  // and so read a page each as before. Turned on for the index cache.
+  static constexpr int64_t kFirstRun = 8;
+  static constexpr int64_t kMaxRun = 128;
+  static constexpr int64_t kNear = 64;
+  bool runs = false;
+  int run_fd = -1;
+  int64_t run_last = -1;  // the last miss
+  int64_t run_end = -1;   // the page after the last run read
+  int64_t run_length = 0;
+  std::vector<uint8_t> run_bytes;
+  std::vector<uint8_t> run_held;
   ReadAhead scans;  // front-to-back scans, when read_ahead and writing through
+  MappedFiles maps;  // reads of large files through maps, when turned on
 
   // Reads at random over a file many times larger than the cache (a
   // report or lookups through an index at ten million records): once a
@@ -148,6 +170,7 @@ struct PageCache::Impl {
     marks.reserve(max_pages);
   }
   ~Impl() {
+    mapped_forget(maps, -1);
     if (fallback.empty() && data != nullptr) ::munmap(data, data_bytes);
   }
   Impl(const Impl&) = delete;
@@ -366,6 +389,9 @@ struct PageCache::Impl {
         }
       }
     }
+    if (s == nullptr && runs) {
+      if (uint8_t* p = load_run(fd, page, valid, out_slot)) return p;
+    }
     if (s == nullptr) {
       slot = take_slot();
       long r = sys::file_read_at(fd, bytes(slot), static_cast<size_t>(page_size), page * page_size);
@@ -383,6 +409,48 @@ struct PageCache::Impl {
     }
     refs[slot] = 1;
     *valid = s->valid;
+    if (out_slot != nullptr) *out_slot = slot;
+    return bytes(slot);
+  }
+
+  // After a miss of page pg of fd (no slot holds it): when it continues a
+  // run of misses near one another, reads it and the pages after it (see runs) and returns
+  // it as page() does; else notes the miss and returns nullptr (also when
+  // the read fails or finds no whole page: the usual load then decides).
+  uint8_t* load_run(int fd, int64_t pg, int* valid, uint32_t* out_slot) {
+    const bool continues = fd == run_fd && pg >= run_last - kNear && pg <= std::max(run_last, run_end) + kNear;
+    run_fd = fd;
+    run_last = pg;
+    if (!continues) {
+      run_length = 0;
+      run_end = -1;
+      return nullptr;
+    }
+    run_length = std::clamp<int64_t>(run_length * 2, kFirstRun, kMaxRun);
+    const int64_t n = std::min(run_length, kMaxMapped - pg);
+    if (n < 2) return nullptr;
+    const auto& m = handle_of(fd).map;
+    run_held.assign(static_cast<size_t>(n), 0);
+    for (int64_t i = 0; i < n; ++i)
+      run_held[static_cast<size_t>(i)] = static_cast<size_t>(pg + i) < m.size() && m[static_cast<size_t>(pg + i)] != 0;
+    const size_t ps = static_cast<size_t>(page_size);
+    run_bytes.resize(static_cast<size_t>(n) * ps);
+    const long r = sys::file_read_at(fd, run_bytes.data(), run_bytes.size(), pg * page_size);
+    if (r < static_cast<long>(ps)) return nullptr;
+    const int64_t whole = r / page_size;
+    ++generation;
+    for (int64_t i = 1; i < whole; ++i) {
+      if (run_held[static_cast<size_t>(i)] != 0) continue;
+      const uint32_t slot = take_slot();
+      hold(fd, pg + i, slot, page_size);
+      std::memcpy(bytes(slot), run_bytes.data() + static_cast<size_t>(i) * ps, ps);
+    }
+    run_end = pg + whole;
+    const uint32_t slot = take_slot();
+    hold(fd, pg, slot, page_size);
+    std::memcpy(bytes(slot), run_bytes.data(), ps);
+    refs[slot] = 1;
+    *valid = page_size;
     if (out_slot != nullptr) *out_slot = slot;
     return bytes(slot);
   }
@@ -520,7 +588,7 @@ struct PageCache::Impl {
     };
     std::vector<uint32_t>& run = around;
     run.clear();
-    uint32_t k;
+    uint32_t k = 0;
     int64_t first = s.page;
     while (s.page - first + 1 < static_cast<int64_t>(kFlushRun) / 2 && changed(first - 1, &k) &&
            slots[k].valid == page_size)
@@ -574,6 +642,7 @@ struct PageCache::Impl {
 
   void clear() {
     ++generation;
+    mapped_forget(maps, -1);
     handles.clear();
     forget_handle_memo();
     sizes.clear();
@@ -601,9 +670,18 @@ long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
     return sys::file_read_at(fd, buf, n, offset);
   }
   auto* out = static_cast<uint8_t*>(buf);
+  // A locked file's whole map first (dxmap.h), then the windows of a large
+  // file (dxmapped.h).
   if (const uint8_t* p = impl_->from_map(fd, offset, n)) {
     std::memcpy(out, p, n);
     return static_cast<long>(n);
+  }
+  if (impl_->maps.enabled) {
+    const int64_t size = impl_->size_of(fd);
+    if (size >= 0 && mapped_read(impl_->maps, fd, size, buf, n, offset)) {
+      ++impl_->generation;  // served past the pages held
+      return static_cast<long>(n);
+    }
   }
   const bool scans = impl_->read_ahead && !impl_->write_back;
   if (scans) {
@@ -695,6 +773,10 @@ uint8_t* PageCache::modify(int fd, int64_t offset) {
 void PageCache::prefetch(int fd, int64_t offset) {
   const int ps = impl_->page_size;
   if (!g_enabled || offset < 0 || offset / ps >= Impl::kMaxMapped) return;
+  if (const uint8_t* p = mapped_byte(impl_->maps, fd, offset)) {
+    __builtin_prefetch(p);
+    return;
+  }
   uint32_t slot;
   if (impl_->find(fd, offset / ps, &slot) == nullptr) {
     if (const uint8_t* m = impl_->from_map(fd, offset, 1)) __builtin_prefetch(m);
@@ -792,6 +874,7 @@ void PageCache::forget(int fd) {
   flush(fd);
   impl_->forget_size(fd);
   readahead_forget(impl_->scans, fd);
+  mapped_forget(impl_->maps, fd);
   impl_->forget(fd);
 }
 
@@ -801,10 +884,25 @@ void PageCache::clear() {
   impl_->clear();
 }
 
+void PageCache::read_runs(bool on) {
+  impl_->runs = on;
+  impl_->run_fd = -1;
+}
+
+void PageCache::map_large_files(bool on) {
+  ++impl_->generation;
+  mapped_forget(impl_->maps, -1);
+  impl_->maps.enabled = on && !impl_->write_back;
+}
+
 void PageCache::set_write_back(bool on) {
   ++impl_->generation;
   if (!on) flush(-1);
   readahead_forget(impl_->scans, -1);
+  if (on) {
+    mapped_forget(impl_->maps, -1);
+    impl_->maps.enabled = false;
+  }
   impl_->write_back = on;
 }
 
@@ -833,13 +931,21 @@ PageCache* g_record_made = nullptr;
 
 // 64 MiB each at most; pages are allocated only as they are used.
 PageCache& index_cache() {
-  static PageCache& c = make(512, 131072, true, false);
+  static PageCache& c = [] () -> PageCache& {
+    PageCache& made = make(512, 131072, true, false);
+    made.read_runs(true);
+    return made;
+  }();
   g_index_made = &c;
   return c;
 }
 
 PageCache& record_cache() {
-  static PageCache& c = make(4096, 16384, false, true);
+  static PageCache& c = [] () -> PageCache& {
+    PageCache& made = make(4096, 16384, false, true);
+    made.map_large_files(true);
+    return made;
+  }();
   g_record_made = &c;
   return c;
 }

@@ -68,6 +68,14 @@ class PageCache {
   void forget(int fd);   // flush, then drop every page and the size
   void clear();          // flush everything, then drop everything
   void set_write_back(bool on);  // flushes first when turned off
+  // For a cache that writes through: reads of files of a megabyte and more
+  // are served from read-only maps of the file (dxmapped.h) instead of its
+  // pages. Off at first.
+  void map_large_files(bool on);
+  // Misses of pages that follow one another read the pages after them
+  // too, with one read (a walk of a tree's leaves in file order). Off at
+  // first.
+  void read_runs(bool on);
 
  private:
   struct Impl;

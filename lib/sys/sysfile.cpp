@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,8 @@ void file_fault(FileOp op, long nth, int error_number, bool short_write) {
 
 long file_op_count(FileOp op) { return g_count[static_cast<int>(op)].load(std::memory_order_relaxed); }
 
+bool file_fault_armed(FileOp op) { return g_fault[static_cast<int>(op)].nth != 0; }
+
 long file_bytes_asked() { return g_bytes_asked.load(std::memory_order_relaxed); }
 
 void file_fault_reset() {
@@ -96,6 +99,13 @@ long file_read_at(int fd, void* buf, size_t n, int64_t offset) {
   }
   return static_cast<long>(done);
 }
+
+const void* file_map(int fd, int64_t offset, size_t length) {
+  void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(offset));
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void file_unmap(const void* at, size_t length) { (void)::munmap(const_cast<void*>(at), length); }
 
 long file_write_at(int fd, const void* buf, size_t n, int64_t offset) {
   Fault f;

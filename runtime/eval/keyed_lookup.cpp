@@ -2,7 +2,9 @@
 #include "eval/keyed_lookup.h"
 
 #include <cstring>
+#include <vector>
 
+#include "d/dmark.h"
 #include "d/drec.h"
 #include "data/data_file.h"
 #include "data/field_transfer.h"
@@ -31,6 +33,49 @@ void skip_subscript(Runtime& rt, int16_t kind, int nesting) {
 
 void clear_record(FileSymbol& f) {
   if (f.buffer_a != nullptr && f.record_length > 0) std::memset(f.buffer_a, 0, static_cast<size_t>(f.record_length));
+}
+
+// The last lookup of a file that found its record: the buffer it gave the
+// library (the key stored into a cleared record), the buffer it got back,
+// the record number, and the mark of the file just after the find. A
+// lookup with the same buffer while the file is unchanged gets the same
+// record: the library is not asked again. A report that looks up each
+// invoice's customer in invoice order asks for one customer several times
+// in a row.
+struct LastLookup {
+  FileMark mark;
+  int32_t record = 0;
+  std::vector<char> asked;
+  std::vector<char> found;
+};
+
+std::vector<LastLookup> g_last;  // by FILE entry
+
+LastLookup& last_lookup(int file) {
+  if (static_cast<size_t>(file) >= g_last.size()) g_last.resize(static_cast<size_t>(file) + 1);
+  return g_last[static_cast<size_t>(file)];
+}
+
+// The library's find of the record whose key is in buffer A, or the same
+// find's result again; buffer A holds the record found (or zeros).
+int32_t find_by_key(FileSymbol& f, int file) {
+  const auto n = static_cast<size_t>(f.record_length > 0 ? f.record_length : 0);
+  LastLookup& last = last_lookup(file);
+  if (dunchanged(f.library_file, &last.mark) && last.asked.size() == n &&
+      std::memcmp(last.asked.data(), f.buffer_a, n) == 0) {
+    std::memcpy(f.buffer_a, last.found.data(), n);
+    return last.record;
+  }
+  last.asked.assign(f.buffer_a, f.buffer_a + n);
+  const int32_t r = dfindk(reinterpret_cast<uint8_t*>(f.buffer_a), f.library_file);
+  if (r <= 0) {
+    last.mark = FileMark{};
+    return r;
+  }
+  last.found.assign(f.buffer_a, f.buffer_a + n);
+  last.record = r;
+  (void)dunchanged(f.library_file, &last.mark);
+  return r;
 }
 
 }  // namespace
@@ -69,7 +114,7 @@ void keyed_lookup(Runtime& rt, int nesting) {
   clear_record(f);
   store_field(rt.image.vars[key_var], g_value_stack.slot[value_stack_depth() - 1], f.buffer_a);
   derror();
-  const int32_t r = dfindk(reinterpret_cast<uint8_t*>(f.buffer_a), f.library_file);
+  const int32_t r = find_by_key(f, file);
   if (r <= 0) clear_record(f);
   f.record_number = r;
   set_status(f, kOperationRead);

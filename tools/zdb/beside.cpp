@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "commands.h"
+
 namespace zdb {
 namespace {
 
@@ -23,6 +25,21 @@ std::string dir_of(const std::string& path) {
 }
 
 }  // namespace
+
+bool start_beside(const std::string& given, FileLockHold& lock, std::string& name, FileState& s) {
+  if (!hold_file_lock(given, Use::Change, lock)) return false;
+  // A logical name stands for the data file at its path: the work is done
+  // there, beside it.
+  name = data_path_of(given);
+  s = inspect_files(name);
+  if (!s.known) {
+    // Not a data file with a dictionary: the open says why.
+    OpenFile file(name.c_str(), "r");
+    if (file.get() != nullptr) complain(name + ": not a data file with a dictionary");
+    return false;
+  }
+  return true;
+}
 
 std::string beside_name(const std::string& name, const std::string& what) { return name + ".zdb-" + what + "~"; }
 

@@ -7,7 +7,17 @@
 
 #include <string>
 
+#include "file_lock.h"
+#include "file_state.h"
+
 namespace zdb {
+
+// The start of a command that makes N's files anew beside them: takes the
+// lock for changes on given (a path or a logical name), sets name to the
+// path of its data file and s to what its files show. False, said on the
+// error output, when the lock is refused or N is no data file with a
+// dictionary.
+bool start_beside(const std::string& given, FileLockHold& lock, std::string& name, FileState& s);
 
 // The name of N's work files: N followed by a suffix of the command's.
 std::string beside_name(const std::string& name, const std::string& what);

@@ -89,10 +89,7 @@ int dump_command(int argc, char** argv) {
   if (f == nullptr) return 1;
   const std::vector<DumpField> fields = dump_fields(*f->dictionary);
   const std::vector<std::string> names = dump_names(fields);
-  std::vector<const char*> list;
-  for (const std::string& n : names) list.push_back(n.c_str());
-  list.push_back(nullptr);
-  int32_t size = dblist(list.data(), f);
+  const int32_t size = list_fields(f, names);
   if (size < 0) {
     complain(derrmsg());
     return 1;

@@ -127,6 +127,18 @@ bool header_is_sound(const FileControlBlock* f, const std::string& csv, const st
   return true;
 }
 
+// Makes the header's names, in its order, the field list of f: the size of
+// the buffer a row is converted into, or -1 (said) when a name is no field
+// of f or the header is not sound.
+int32_t list_header(FileControlBlock* f, const std::string& source, const std::vector<std::string>& header) {
+  const int32_t size = list_fields(f, header);
+  if (size < 0) {
+    complain(source + ": line 1: " + derrmsg());
+    return -1;
+  }
+  return header_is_sound(f, source, header) ? size : -1;
+}
+
 // Reads JSON Lines into rows, laid out by the field list of dump's names.
 bool read_json_rows(std::istream& in, FileControlBlock* f, const std::string& source,
                     const std::vector<DumpField>& fields, int32_t size, RowSpool& rows) {
@@ -205,15 +217,8 @@ bool read_csv_rows(std::istream& in, FileControlBlock* f, const std::string& sou
     return false;
   }
   header.resize(fields);
-  std::vector<const char*> names;
-  for (const std::string& h : header) names.push_back(h.c_str());
-  names.push_back(nullptr);
-  int32_t size = dblist(names.data(), f);
-  if (size < 0) {
-    complain(source + ": line 1: " + derrmsg());
-    return false;
-  }
-  if (!header_is_sound(f, source, header)) return false;
+  const int32_t size = list_header(f, source, header);
+  if (size < 0) return false;
   const std::vector<FieldMap>& map = *f->field_list;
   Row converted{0, std::vector<uint8_t>(static_cast<size_t>(size))};
   while (true) {
@@ -259,15 +264,8 @@ bool read_table_rows(std::istream& in, FileControlBlock* f, const std::string& s
     complain(source + ": line " + std::to_string(table.line()) + ": " + error);
     return false;
   }
-  std::vector<const char*> names;
-  for (const std::string& h : header) names.push_back(h.c_str());
-  names.push_back(nullptr);
-  int32_t size = dblist(names.data(), f);
-  if (size < 0) {
-    complain(source + ": line 1: " + derrmsg());
-    return false;
-  }
-  if (!header_is_sound(f, source, header)) return false;
+  const int32_t size = list_header(f, source, header);
+  if (size < 0) return false;
   const std::vector<FieldMap>& map = *f->field_list;
   while (table.record(row, error)) {
     std::vector<uint8_t> b(static_cast<size_t>(size), 0);
@@ -361,11 +359,7 @@ int load_command(int argc, char** argv) {
   ProgressInput reading("load " + name, args[1], *input);
   if (format == "json") {
     const std::vector<DumpField> fields = dump_fields(*f->dictionary);
-    const std::vector<std::string> names = dump_names(fields);
-    std::vector<const char*> list;
-    for (const std::string& n : names) list.push_back(n.c_str());
-    list.push_back(nullptr);
-    int32_t size = dblist(list.data(), f);
+    const int32_t size = list_fields(f, dump_names(fields));
     if (size < 0) {
       complain(name + ": " + derrmsg());
       return 1;

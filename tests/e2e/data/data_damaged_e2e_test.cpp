@@ -142,7 +142,9 @@ TEST(DataDamaged, FileCutInsideARecordIsNotOpenedForChange) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(box.read_text("cust"), cut);
-    if (!index.empty()) EXPECT_EQ(box.read_text("cust.i"), index);
+    if (!index.empty()) {
+      EXPECT_EQ(box.read_text("cust.i"), index);
+    }
     EXPECT_EQ(temp_files(box), std::vector<std::string>{});
   }
 }

@@ -6,20 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "support/customer_file.h"
 #include "support/zar_run.h"
 
 namespace data_e2e {
 
-inline const char kFields[] =
-    "field id long\n"
-    "field name char 10\n"
-    "field city string 12\n"
-    "field balance money\n"
-    "field since date\n";
-
-inline std::string sequential_schema() { return std::string(kFields); }
-inline std::string hashed_schema() { return "access hashed\nrecords 31\n" + std::string(kFields) + "key id\n"; }
-inline std::string indexed_schema() { return "access indexed\n" + std::string(kFields) + "key id\nindex city\n"; }
+inline std::string sequential_schema() { return customer_schema("", "field since date\n", ""); }
+inline std::string hashed_schema() { return customer_schema("access hashed\nrecords 31\n", "field since date\n", "key id\n"); }
+inline std::string indexed_schema() { return customer_schema("access indexed\n", "field since date\n", "key id\nindex city\n"); }
 
 // In city order, so that a sequential read meets the cities in groups.
 inline const char kCustomers[] =
