@@ -96,6 +96,7 @@ struct PageCache::Impl {
   // Goes up whenever what the cache holds may differ from before: a page
   // loaded, changed, written or dropped, or a read or write past the cache.
   uint64_t generation = 1;
+  uint64_t changes = 1;  // writes, changes in place, files forgotten (changes())
   bool read_ahead;
   // Misses near one another in one file (a walk of the leaves of a tree
   // built in order, whose inner nodes lie among them): from the second in
@@ -627,6 +628,7 @@ struct PageCache::Impl {
   // Drops every page of fd (changes and all) and the handle itself.
   void forget(int fd) {
     ++generation;
+    ++changes;
     auto it = handles.find(fd);
     if (it == handles.end()) return;
     for (uint32_t i = it->second.head; i != kNone;) {
@@ -642,6 +644,7 @@ struct PageCache::Impl {
 
   void clear() {
     ++generation;
+    ++changes;
     mapped_forget(maps, -1);
     handles.clear();
     forget_handle_memo();
@@ -677,6 +680,10 @@ long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
     return static_cast<long>(n);
   }
   if (impl_->maps.enabled) {
+    if (mapped_hit(impl_->maps, fd, buf, n, offset)) {
+      ++impl_->generation;  // served past the pages held
+      return static_cast<long>(n);
+    }
     const int64_t size = impl_->size_of(fd);
     if (size >= 0 && mapped_read(impl_->maps, fd, size, buf, n, offset)) {
       ++impl_->generation;  // served past the pages held
@@ -763,6 +770,7 @@ uint8_t* PageCache::modify(int fd, int64_t offset) {
   impl_->refs[slot] = 1;
   impl_->marks[slot] = 0;
   ++impl_->generation;
+  ++impl_->changes;
   if (!s->dirty) {
     s->dirty = true;
     ++impl_->dirty;
@@ -789,6 +797,7 @@ void PageCache::prefetch(int fd, int64_t offset) {
 
 long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
   ++impl_->generation;
+  ++impl_->changes;
   map_unmark(fd, offset, n);
   if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped)
     return sys::file_write_at(fd, buf, n, offset);
@@ -858,6 +867,7 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
 }
 
 uint64_t PageCache::generation() const { return impl_->generation; }
+uint64_t PageCache::changes() const { return impl_->changes; }
 
 int64_t PageCache::size(int fd) {
   if (!g_enabled) return sys::file_size(fd);
@@ -897,6 +907,7 @@ void PageCache::map_large_files(bool on) {
 
 void PageCache::set_write_back(bool on) {
   ++impl_->generation;
+  ++impl_->changes;
   if (!on) flush(-1);
   readahead_forget(impl_->scans, -1);
   if (on) {

@@ -48,6 +48,12 @@ class PageCache {
   // forgotten, a read or write past the cache); never 0. While it stays,
   // every read of a held page gives what it gave before.
   uint64_t generation() const;
+  // A number that changes whenever a file may have been changed through
+  // this cache or its pages dropped on a close or truncation (a write, a
+  // change in place, a file forgotten, the cache cleared or switched);
+  // loading pages leaves it. While it stays, bytes read from a file past
+  // the cache are what a read through it would give.
+  uint64_t changes() const;
   // The page's bytes at offset (which must lie in one page), valid until
   // the next call on this cache; nullptr when fewer than n bytes exist.
   const uint8_t* peek(int fd, int64_t offset, size_t n);

@@ -108,7 +108,10 @@ int format_field(const Value& v, int w, int p, char* out) {
     }
     case ValueType::Integer:
     case ValueType::LongInteger:
-      t = without_leading_blanks(work, conv::longtoa(value_as_long(v), conv::fclongpic(), work, kWorkBytes));
+    {
+      const int n = conv::longtoa_trimmed(value_as_long(v), work, kWorkBytes);
+      t = n > 0 ? std::string_view(work, static_cast<size_t>(n)) : std::string_view();
+    }
       left = cuts = false;
       break;
     case ValueType::Real:

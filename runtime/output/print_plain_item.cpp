@@ -12,9 +12,11 @@
 #include <string_view>
 
 #include "eval/value_stack.h"
+#include "interpreter.h"
 #include "opcodes.h"
 #include "output/emit_text.h"
 #include "output/format_value.h"
+#include "output/report_output.h"
 #include "runtime.h"
 #include "values/scratch_text.h"
 #include "values/value_access.h"
@@ -28,6 +30,7 @@ constexpr int16_t kStringCode = static_cast<int16_t>(Code::String);
 constexpr int16_t kEndCode = static_cast<int16_t>(Code::End);
 
 enum PrintKind : int16_t {
+  kNewLine = 5,
   kValue = 6,
   kValueLength = 7,
   kValueLengthPrecision = 8,
@@ -180,33 +183,24 @@ bool read_value(const Runtime& rt, const ItemPlan& plan, PlainValue& out) {
   return true;
 }
 
-}  // namespace
-
-bool print_plain_item(Runtime& rt, Pager& p, int16_t kind) {
-  if (rt.settings.trace != 0) return false;
-  ItemPlan& plan = plan_of(rt, rt.image.code.get() + rt.pc, kind);
-  if (!plan.plain) return false;
-  PlainValue value;
-  if (!read_value(rt, plan, value)) return false;
-  values_use_settings(&rt.settings);
-  rt.pc += plan.words;
-
-  if (kind == kValueUsing) {
+// Prints the planned item, whose value is read into value, at once where
+// the page's next text goes when it can go out there, else through
+// emit_text. Returns whether it went out at once (the page state moved by
+// the text alone).
+bool print_planned(Pager& p, ItemPlan& plan, const PlainValue& value) {
+  if (plan.kind == kValueUsing) {
     if (value.is_text) {
       emit_text(p, value.text);  // a text is emitted even when empty
-      return true;
+      return false;
     }
     // Formatted where the page's next text goes, when it can go out at once.
     char* const room = emit_room(p, kUsingBytes);
     char local[kUsingBytes];
     const std::string_view text = format_using_prepared(value.v, using_format(plan), room ? room : local);
     if (text.empty()) return true;
-    if (room) {
-      emit_placed(p, room, text.size());
-    } else {
-      emit_text(p, text);
-    }
-    return true;
+    if (room) return emit_placed(p, room, text.size());
+    emit_text(p, text);
+    return false;
   }
 
   char* const room = emit_room(p, kFieldChars + 1);
@@ -220,15 +214,111 @@ bool print_plain_item(Runtime& rt, Pager& p, int16_t kind) {
   } else {
     n = format_field(value.v, plan.width, plan.precision, field);
   }
-  if (room) {
-    emit_placed(p, room, static_cast<size_t>(n));
-  } else {
-    emit_text(p, std::string_view(field, static_cast<size_t>(n)));
+  if (room) return emit_placed(p, room, static_cast<size_t>(n));
+  emit_text(p, std::string_view(field, static_cast<size_t>(n)));
+  return false;
+}
+
+// A run of PRINT statements read once: their plain items, in order, and
+// whether a new line closes them.
+constexpr int kLineSteps = 24;
+struct LinePlan {
+  const int16_t* at = nullptr;  // the first statement's item word; null: a free entry
+  int steps = 0;                // plain items
+  ItemPlan step[kLineSteps];
+  int32_t step_pc[kLineSteps + 1] = {};  // where each statement starts (its opcode)
+  bool new_line = false;        // a new line follows the last item
+  int32_t end_pc = 0;           // past the new line's statement
+};
+constexpr int kLines = 8;
+LinePlan g_lines[kLines];
+
+// Reads the run of PRINT statements whose first item word is at pc.
+void read_line(const Runtime& rt, int32_t pc, LinePlan& line) {
+  const int16_t* const code = rt.image.code.get();
+  const int32_t size = rt.image.code_size;
+  line.at = code + pc;
+  line.steps = 0;
+  line.new_line = false;
+  int32_t at = pc;  // the item word of the statement at hand
+  for (;;) {
+    line.step_pc[line.steps] = at - 2;
+    const int16_t kind = code[at];
+    if (kind == kNewLine) {
+      line.new_line = true;
+      line.end_pc = at + 1;
+      return;
+    }
+    if (line.steps == kLineSteps || kind < kValue || kind > kValueUsing || at + 10 > size) return;
+    ItemPlan& plan = line.step[line.steps];
+    read_plan(rt, code + at + 1, kind, plan);
+    if (!plan.plain) return;
+    ++line.steps;
+    at += 1 + plan.words;
+    if (at + 3 > size || code[at] != static_cast<int16_t>(Op::Print)) {
+      line.step_pc[line.steps] = at;
+      return;
+    }
+    at += 2;
   }
+}
+
+}  // namespace
+
+bool print_plain_item(Runtime& rt, Pager& p, int16_t kind) {
+  if (rt.settings.trace != 0) return false;
+  ItemPlan& plan = plan_of(rt, rt.image.code.get() + rt.pc, kind);
+  if (!plan.plain) return false;
+  PlainValue value;
+  if (!read_value(rt, plan, value)) return false;
+  values_use_settings(&rt.settings);
+  rt.pc += plan.words;
+  print_planned(p, plan, value);
+  return true;
+}
+
+bool print_plain_line(Runtime& rt) {
+  if (rt.settings.trace != 0 || statement_limit_set()) return false;
+  const int32_t pc = rt.pc;
+  LinePlan& line = g_lines[(static_cast<uint32_t>(pc) / 4) % kLines];
+  if (line.at != rt.image.code.get() + pc) read_line(rt, pc, line);
+  if (line.steps == 0 || (line.steps == 1 && !line.new_line)) return false;
+  Pager& p = report_pager(rt);
+  values_use_settings(&rt.settings);
+  for (int k = 0; k < line.steps; ++k) {
+    ItemPlan& plan = line.step[k];
+    PlainValue value;
+    if (!read_value(rt, plan, value)) {
+      if (k == 0) return false;
+      // The statement at hand goes the general way.
+      rt.pc = line.step_pc[k];
+      return true;
+    }
+    // A heading or footing that the item runs may print lines of its own,
+    // which may take this plan's place: what is needed after it is kept.
+    const int32_t next = line.step_pc[k + 1];
+    const bool placed = print_planned(p, plan, value);
+    scratch_reset();
+    if (!placed) {
+      // The page may have moved on: the statements after this one go the
+      // general way.
+      rt.pc = next;
+      return true;
+    }
+  }
+  if (!line.new_line) {
+    rt.pc = line.step_pc[line.steps];
+    return true;
+  }
+  const int32_t end = line.end_pc;
+  emit_text(p, "\n");
+  scratch_reset();
+  rt.pc = end;
   return true;
 }
 
 void print_plans_forget() {
   for (ItemPlan& plan : g_plans) plan.at = nullptr;
+  for (LinePlan& line : g_lines) line.at = nullptr;
   for (UsingFormat& f : g_formats) f.text = nullptr;
 }

@@ -123,14 +123,12 @@ TEST_F(WriteBack, LoadWhoseIndexCannotBeWrittenFails) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   // Into the empty file the index is built after the records, beside the
-  // old one: its build fails, and the old index is left as it was.
-  EXPECT_EQ(r.err,
-            "zdb: stock: i/o error on `stock.i' [File too large] (the records were inserted; "
-            "`zdb check' tells whether the indexes need `zdb reindex')\n");
-  // The limit fell between the two files' sizes, as the test means it to.
-  EXPECT_LT(size("stock"), static_cast<long>(kLimit));
+  // old one: its build fails, and the load is undone whole.
+  EXPECT_EQ(r.err, "zdb: stock: i/o error on `stock.i' [File too large] (nothing was loaded)\n");
+  EXPECT_EQ(size("stock"), 0);
   EXPECT_EQ(size("stock.i"), created_index);
   EXPECT_EQ(size("stock.rebuild.i"), -1);
+  EXPECT_EQ(size("stock.zdb-load~"), -1);
   // Unhindered, the same load succeeds: the limit alone made it fail.
   ScratchDir other;
   other.write("stock.schema", kSchema);
@@ -140,13 +138,15 @@ TEST_F(WriteBack, LoadWhoseIndexCannotBeWrittenFails) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::ifstream big(other.file("stock.i"), std::ios::binary | std::ios::ate);
   EXPECT_GT(static_cast<long>(big.tellg()), static_cast<long>(kLimit));
-  // What the failed load left: the check finds the index short of its
-  // blocks, reindex repairs it and every record is there.
+  // The limit falls between the two files' sizes, as the test means it to.
+  std::ifstream records(other.file("stock"), std::ios::binary | std::ios::ate);
+  EXPECT_LT(static_cast<long>(records.tellg()), static_cast<long>(kLimit));
+  // What the failed load left is the empty file it started from: it checks
+  // clean and holds no record.
   r = zdb(dir_, {"check", "stock"});
-  EXPECT_EQ(r.status, 1) << r.out;
-  Result want = zdb(other, {"dump", "stock"});
-  ASSERT_EQ(want.status, 0);
-  expect_repairable(want.out);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(zdb(dir_, {"dump", "stock"}).out, "code,name\n");
 }
 
 TEST_F(WriteBack, ReindexWhoseIndexCannotBeWrittenFails) {
