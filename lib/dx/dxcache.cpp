@@ -238,6 +238,7 @@ struct PageCache::Impl {
     --dirty;
     long w = sys::file_write_at(s.fd, bytes(slot), static_cast<size_t>(s.valid), s.page * page_size);
     if (w != s.valid) {
+      ++changes;  // the file does not hold what was read
       if (w >= 0) errno = EIO;
       return false;
     }
@@ -249,7 +250,10 @@ struct PageCache::Impl {
   void release(uint32_t slot) {
     ++generation;
     Slot& s = slots[slot];
-    if (s.dirty) --dirty;
+    if (s.dirty) {
+      --dirty;
+      ++changes;  // a change lost: the file may not hold what was read
+    }
     Handle& h = handle_of(s.fd);
     if (static_cast<size_t>(s.page) < h.map.size()) h.map[static_cast<size_t>(s.page)] = 0;
     if (s.prev != kNone) slots[s.prev].next = s.next; else h.head = s.next;
@@ -654,6 +658,10 @@ long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
     return sys::file_read_at(fd, buf, n, offset);
   }
   if (impl_->maps.enabled) {
+    if (mapped_hit(impl_->maps, fd, buf, n, offset)) {
+      ++impl_->generation;  // served past the pages held
+      return static_cast<long>(n);
+    }
     const int64_t size = impl_->size_of(fd);
     if (size >= 0 && mapped_read(impl_->maps, fd, size, buf, n, offset)) {
       ++impl_->generation;  // served past the pages held
@@ -858,6 +866,7 @@ void PageCache::read_runs(bool on) {
 
 void PageCache::map_large_files(bool on) {
   ++impl_->generation;
+  ++impl_->changes;
   mapped_forget(impl_->maps, -1);
   impl_->maps.enabled = on && !impl_->write_back;
 }

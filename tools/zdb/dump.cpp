@@ -76,15 +76,7 @@ int dump_command(int argc, char** argv) {
   if (args.size() != 1) {
     return wrong_use("dump");
   }
-  FileLockHold lock;
-  if (!hold_file_lock(args[0], Use::Read, lock)) return 1;
-  const std::string path = data_path_of(args[0]);
-  ReadView view(path, inspect_files(path));
-  if (view.path().empty()) {
-    complain(view.error());
-    return 1;
-  }
-  OpenFile file(view.path().c_str(), "r");
+  ReadOpen file(args[0]);
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
   const std::vector<DumpField> fields = dump_fields(*f->dictionary);
