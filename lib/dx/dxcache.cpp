@@ -241,6 +241,7 @@ struct PageCache::Impl {
     --dirty;
     long w = sys::file_write_at(s.fd, bytes(slot), static_cast<size_t>(s.valid), s.page * page_size);
     if (w != s.valid) {
+      ++changes;  // the file does not hold what was read
       if (w >= 0) errno = EIO;
       return false;
     }
@@ -252,7 +253,10 @@ struct PageCache::Impl {
   void release(uint32_t slot) {
     ++generation;
     Slot& s = slots[slot];
-    if (s.dirty) --dirty;
+    if (s.dirty) {
+      --dirty;
+      ++changes;  // a change lost: the file may not hold what was read
+    }
     Handle& h = handle_of(s.fd);
     if (static_cast<size_t>(s.page) < h.map.size()) h.map[static_cast<size_t>(s.page)] = 0;
     if (s.prev != kNone) slots[s.prev].next = s.next; else h.head = s.next;
@@ -901,6 +905,7 @@ void PageCache::read_runs(bool on) {
 
 void PageCache::map_large_files(bool on) {
   ++impl_->generation;
+  ++impl_->changes;
   mapped_forget(impl_->maps, -1);
   impl_->maps.enabled = on && !impl_->write_back;
 }

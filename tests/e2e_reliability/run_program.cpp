@@ -60,7 +60,7 @@ std::vector<std::string> ScratchDir::list(const std::string& dir) {
 }
 
 Started start(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& args,
-              const std::vector<std::string>& env) {
+              const std::vector<std::string>& env, const std::function<void()>& in_child) {
   static int serial = 0;
   Started s;
   s.out_file = dir.file(".out" + std::to_string(serial));
@@ -77,6 +77,7 @@ Started start(const ScratchDir& dir, const std::string& program, const std::vect
     dup2(out, 1);
     dup2(err, 2);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    if (in_child) in_child();
     std::vector<char*> argv;
     for (std::string& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -104,8 +105,8 @@ Result finish(const ScratchDir& dir, const Started& s) {
 }
 
 Result run(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& args,
-           const std::vector<std::string>& env) {
-  return finish(dir, start(dir, program, args, env));
+           const std::vector<std::string>& env, const std::function<void()>& in_child) {
+  return finish(dir, start(dir, program, args, env, in_child));
 }
 
 }  // namespace reliability
