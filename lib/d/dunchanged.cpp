@@ -8,8 +8,8 @@ bool dunchanged(FileControlBlock* file, FileMark* mark) {
   FileMark now;
   if (file != nullptr && dx::cache_enabled() && file->access_method == kIndexed && file->index_handle >= 0) {
     now.file = file;
-    now.index_generation = dx::index_cache().generation();
-    now.record_generation = dx::record_cache().generation();
+    now.index_changes = dx::index_cache().changes();
+    now.record_changes = dx::record_cache().changes();
     now.locate_generation = file->locate_generation;
     now.data_handle = file->data_handle;
     now.index_handle = file->index_handle;
