@@ -98,9 +98,41 @@ MappedWindow* map_window(MappedFiles& m, int fd, int64_t index, int64_t size, Ma
 
 }  // namespace
 
+namespace {
+
+// Copies n bytes from a window into out; false when a page of them was
+// found cut off (the windows of fd are then dropped).
+bool guarded_copy(MappedFiles& m, int fd, const uint8_t* from, void* out, size_t n) {
+  g_copy_from = reinterpret_cast<uintptr_t>(from);
+  g_copy_to = reinterpret_cast<uintptr_t>(from) + n;
+  g_copying = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(out, from, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_copying = 0;
+  if (g_cut == 0) return true;
+  g_cut = 0;
+  mapped_forget(m, fd);
+  return false;
+}
+
+}  // namespace
+
+bool mapped_hit(MappedFiles& m, int fd, void* out, size_t n, int64_t offset) {
+  MappedWindow* w = m.last;
+  if (w == nullptr || w->fd != fd || offset < 0 || n == 0 || (offset >> MappedFiles::kShift) != w->index)
+    return false;
+  const int64_t within = offset - (w->index << MappedFiles::kShift);
+  // Within the map, so within the size it was made for: a size this
+  // process knows only grows, or its windows go (a file cut short by
+  // another process is caught by the copy).
+  if (within > w->length - static_cast<int64_t>(n) || sys::read_fault_armed()) return false;
+  return guarded_copy(m, fd, w->base + within, out, n);
+}
+
 bool mapped_read(MappedFiles& m, int fd, int64_t size, void* out, size_t n, int64_t offset) {
   if (!m.enabled || size < MappedFiles::kFrom || offset < 0 || n == 0 ||
-      offset > size - static_cast<int64_t>(n) || sys::file_fault_armed(sys::FileOp::Read))
+      offset > size - static_cast<int64_t>(n) || sys::read_fault_armed())
     return false;
   const int64_t index = offset >> MappedFiles::kShift;
   if (((offset + static_cast<int64_t>(n) - 1) >> MappedFiles::kShift) != index) return false;
@@ -113,20 +145,7 @@ bool mapped_read(MappedFiles& m, int fd, int64_t size, void* out, size_t n, int6
   }
   w->used = ++m.tick;
   m.last = w;
-  const uint8_t* from = w->base + within;
-  g_copy_from = reinterpret_cast<uintptr_t>(from);
-  g_copy_to = reinterpret_cast<uintptr_t>(from) + n;
-  g_copying = 1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(out, from, n);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  g_copying = 0;
-  if (g_cut != 0) {
-    g_cut = 0;
-    mapped_forget(m, fd);
-    return false;
-  }
-  return true;
+  return guarded_copy(m, fd, w->base + within, out, n);
 }
 
 const uint8_t* mapped_byte(MappedFiles& m, int fd, int64_t offset) {

@@ -59,6 +59,10 @@ struct MappedFiles {
 // page found cut off during the copy.
 bool mapped_read(MappedFiles& m, int fd, int64_t size, void* out, size_t n, int64_t offset);
 
+// mapped_read for the window used last alone, without the file's size
+// and without mapping anything: the common case of reads near each other.
+bool mapped_hit(MappedFiles& m, int fd, void* out, size_t n, int64_t offset);
+
 // The byte at offset of fd when a window holding it is mapped, else
 // nullptr (for a prefetch hint; maps nothing).
 const uint8_t* mapped_byte(MappedFiles& m, int fd, int64_t offset);

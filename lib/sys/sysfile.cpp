@@ -9,6 +9,11 @@
 #include <unistd.h>
 
 namespace sys {
+
+namespace detail {
+bool g_read_fault_armed = false;
+}
+
 namespace {
 
 struct Fault {
@@ -36,6 +41,7 @@ bool should_fail(FileOp op, Fault* out) {
   Fault& f = g_fault[i];
   if (f.nth == 0) return false;
   if (--f.nth != 0) return false;
+  if (op == FileOp::Read) detail::g_read_fault_armed = false;
   *out = f;
   return true;
 }
@@ -49,6 +55,7 @@ void file_fault(FileOp op, long nth, int error_number, bool short_write) {
   f.nth = nth;
   f.error_number = error_number;
   f.short_write = short_write;
+  if (op == FileOp::Read) detail::g_read_fault_armed = nth != 0;
 }
 
 long file_op_count(FileOp op) { return g_count[static_cast<int>(op)].load(std::memory_order_relaxed); }
@@ -62,6 +69,7 @@ void file_fault_reset() {
     g_count[i].store(0, std::memory_order_relaxed);
     g_fault[i] = Fault{};
   }
+  detail::g_read_fault_armed = false;
   g_bytes_asked.store(0, std::memory_order_relaxed);
 }
 

@@ -36,6 +36,12 @@ enum class FileOp { Open, Read, Write, Size, Sync, Close, Count };
 void file_fault(FileOp op, long nth, int error_number, bool short_write = false);
 long file_op_count(FileOp op);   // calls of this kind so far
 bool file_fault_armed(FileOp op); // a fault of this kind is waiting for its call
+// Whether a read fault is waiting, in one load (for paths that serve reads
+// without the call).
+namespace detail {
+extern bool g_read_fault_armed;
+}
+inline bool read_fault_armed() { return detail::g_read_fault_armed; }
 long file_bytes_asked();         // bytes that reads have asked for so far
 void file_fault_reset();         // all faults off, all counters 0
 

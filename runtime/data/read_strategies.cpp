@@ -164,7 +164,9 @@ void read_by_index(Runtime& rt, int file) {
   FileSymbol& f = rt.image.files[file];
   const int i = f.index_number;
   if (rt.settings.trace) trace(rt, "\t\tReading by index #%d.\n", i);
-  dseti(i, f.library_file);
+  // The index stays current from read to read unless something between
+  // (a lookup, say) chose another; the find checks the file either way.
+  if (f.library_file->current_index != i || f.library_file->current_key_parts == nullptr) dseti(i, f.library_file);
   if (f.record_number == 0) {
     if (f.match_list != nullptr) {
       put_lowest_keys(rt, file, i);
