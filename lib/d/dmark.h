@@ -5,12 +5,11 @@
 // the same current record and cursor. So a caller that looks up the same
 // key again and again can keep what the first find gave.
 //
-// The file stands as it stood while neither page cache changed what it
-// holds (their generations: every page loaded, changed, written or
-// dropped, every handle closed or truncated moves them) and the file's
-// current record, current index and cursor are where they were. Without
-// the caches, or for a file of another access method, nothing is ever
-// told unchanged.
+// The file stands as it stood while no file was changed through either
+// page cache (their changes: every write, every handle closed or
+// truncated moves them) and the file's current record, current index and
+// cursor are where they were. Without the caches, or for a file of another
+// access method, nothing is ever told unchanged.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +18,8 @@ struct FileControlBlock;
 
 struct FileMark {
   const FileControlBlock* file = nullptr;  // nullptr: nothing marked
-  uint64_t index_generation = 0;
-  uint64_t record_generation = 0;
+  uint64_t index_changes = 0;
+  uint64_t record_changes = 0;
   uint64_t locate_generation = 0;
   int data_handle = -1;
   int index_handle = -1;
@@ -29,7 +28,6 @@ struct FileMark {
   int16_t cursor_position = 0;
   int16_t current_index = 0;
   int16_t current_flag = 0;
-  bool operator==(const FileMark&) const = default;
 };
 
 // Whether file stands as it did when mark was made; either way mark then

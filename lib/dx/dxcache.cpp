@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dx/dxmap.h"
 #include "dx/dxmapped.h"
 #include "dx/dxreadahead.h"
 #include "err/derror.h"
@@ -197,6 +198,8 @@ struct PageCache::Impl {
       h.map.resize(std::max<size_t>(static_cast<size_t>(page) + 1, h.map.size() * 2), 0);
     h.map[static_cast<size_t>(page)] = (slot + 1) | (valid == page_size ? kWhole : 0);
     ++generation;
+    // Held, the page is read and changed here, no longer through a map.
+    map_unmark(fd, page * page_size, static_cast<size_t>(page_size));
     Slot& s = slots[slot];
     s = Slot{};
     s.used = true;
@@ -238,6 +241,7 @@ struct PageCache::Impl {
     --dirty;
     long w = sys::file_write_at(s.fd, bytes(slot), static_cast<size_t>(s.valid), s.page * page_size);
     if (w != s.valid) {
+      ++changes;  // the file does not hold what was read
       if (w >= 0) errno = EIO;
       return false;
     }
@@ -249,7 +253,10 @@ struct PageCache::Impl {
   void release(uint32_t slot) {
     ++generation;
     Slot& s = slots[slot];
-    if (s.dirty) --dirty;
+    if (s.dirty) {
+      --dirty;
+      ++changes;  // a change lost: the file may not hold what was read
+    }
     Handle& h = handle_of(s.fd);
     if (static_cast<size_t>(s.page) < h.map.size()) h.map[static_cast<size_t>(s.page)] = 0;
     if (s.prev != kNone) slots[s.prev].next = s.next; else h.head = s.next;
@@ -342,6 +349,22 @@ struct PageCache::Impl {
       std::memset(bytes(slot) + s.valid, 0, static_cast<size_t>(want - s.valid));
       set_valid(s, slot, static_cast<int>(want));
     }
+  }
+
+  // The bytes [offset, offset + n) of fd in place in its map (dxmap.h),
+  // when it has one that spans them and no page of them is held here (a
+  // held page may be newer than the file); else nullptr.
+  const uint8_t* from_map(int fd, int64_t offset, size_t n) {
+    const FileMap* fm = file_map(fd);
+    if (fm == nullptr || offset < 0 || n > static_cast<size_t>(fm->size) ||
+        offset > fm->size - static_cast<int64_t>(n))
+      return nullptr;
+    if (write_back && n > 0) {
+      const auto& m = handle_of(fd).map;
+      for (int64_t pg = offset / page_size; pg <= (offset + static_cast<int64_t>(n) - 1) / page_size; ++pg)
+        if (static_cast<size_t>(pg) < m.size() && m[static_cast<size_t>(pg)] != 0) return nullptr;
+    }
+    return fm->bytes + offset;
   }
 
   // The page, loaded when missing or when the file has grown past a short
@@ -653,6 +676,13 @@ long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
     ++impl_->generation;
     return sys::file_read_at(fd, buf, n, offset);
   }
+  auto* out = static_cast<uint8_t*>(buf);
+  // A locked file's whole map first (dxmap.h), then the windows of a large
+  // file (dxmapped.h).
+  if (const uint8_t* p = impl_->from_map(fd, offset, n)) {
+    std::memcpy(out, p, n);
+    return static_cast<long>(n);
+  }
   if (impl_->maps.enabled) {
     if (mapped_hit(impl_->maps, fd, buf, n, offset)) {
       ++impl_->generation;  // served past the pages held
@@ -664,7 +694,6 @@ long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
       return static_cast<long>(n);
     }
   }
-  auto* out = static_cast<uint8_t*>(buf);
   const bool scans = impl_->read_ahead && !impl_->write_back;
   if (scans) {
     if (const uint8_t* p = readahead_span(impl_->scans, fd, offset, n)) {
@@ -707,6 +736,7 @@ const uint8_t* PageCache::peek(int fd, int64_t offset, size_t n) {
       return impl_->bytes(slot) + in;
     }
   }
+  if (const uint8_t* m = impl_->from_map(fd, offset, n)) return m;
   int valid = 0;
   uint8_t* p = impl_->page(fd, offset / ps, &valid);
   if (p == nullptr || static_cast<size_t>(valid) < in + n) return nullptr;
@@ -717,14 +747,23 @@ const uint8_t* PageCache::peek_marked(int fd, int64_t offset, size_t n, uint64_t
   const int ps = impl_->page_size;
   int in = static_cast<int>(offset % ps);
   if (!g_enabled || in + n > static_cast<size_t>(ps) || offset / ps >= Impl::kMaxMapped) return nullptr;
-  // A whole page held, the common case of a tree's walk, without a call.
-  if (const auto& m = impl_->handle_of(fd).map; offset >= 0 && static_cast<size_t>(offset / ps) < m.size()) {
-    const uint32_t e = m[static_cast<size_t>(offset / ps)];
-    if ((e & Impl::kWhole) != 0) {
-      const uint32_t slot = (e & ~Impl::kWhole) - 1;
-      impl_->refs[slot] = 1;
-      *mark = &impl_->marks[slot];
-      return impl_->bytes(slot) + in;
+  // A whole page held, the common case of a tree's walk, without a call;
+  // else a page of a map (a mark per page), when none of it is held.
+  const auto& m = impl_->handle_of(fd).map;
+  const uint32_t e = offset >= 0 && static_cast<size_t>(offset / ps) < m.size() ? m[static_cast<size_t>(offset / ps)] : 0;
+  if ((e & Impl::kWhole) != 0) {
+    const uint32_t slot = (e & ~Impl::kWhole) - 1;
+    impl_->refs[slot] = 1;
+    *mark = &impl_->marks[slot];
+    return impl_->bytes(slot) + in;
+  }
+  if (e == 0 && ps == kMapBlock) {
+    if (const FileMap* fm = file_map(fd); fm != nullptr && offset >= 0 && offset + static_cast<int64_t>(n) <= fm->size) {
+      uint64_t* w = fm->marks != nullptr ? &fm->marks[offset / kMapBlock] : map_mark(fd, offset);
+      if (w != nullptr) {
+        *mark = w;
+        return fm->bytes + offset;
+      }
     }
   }
   int valid = 0;
@@ -760,7 +799,10 @@ void PageCache::prefetch(int fd, int64_t offset) {
     return;
   }
   uint32_t slot;
-  if (impl_->find(fd, offset / ps, &slot) == nullptr) return;
+  if (impl_->find(fd, offset / ps, &slot) == nullptr) {
+    if (const uint8_t* m = impl_->from_map(fd, offset, 1)) __builtin_prefetch(m);
+    return;
+  }
   // A read of a whole page touches its second-chance bit and its bytes.
   __builtin_prefetch(&impl_->refs[slot], 1);
   __builtin_prefetch(impl_->bytes(slot) + offset % ps);
@@ -769,6 +811,7 @@ void PageCache::prefetch(int fd, int64_t offset) {
 long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
   ++impl_->generation;
   ++impl_->changes;
+  map_unmark(fd, offset, n);
   if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped)
     return sys::file_write_at(fd, buf, n, offset);
   const int ps = impl_->page_size;
@@ -871,6 +914,7 @@ void PageCache::read_runs(bool on) {
 
 void PageCache::map_large_files(bool on) {
   ++impl_->generation;
+  ++impl_->changes;
   mapped_forget(impl_->maps, -1);
   impl_->maps.enabled = on && !impl_->write_back;
 }
@@ -938,6 +982,7 @@ namespace {
 void forget_everywhere(int fd) {
   if (g_index_made != nullptr) g_index_made->forget(fd);
   if (g_record_made != nullptr) g_record_made->forget(fd);
+  unmap_file(fd);  // closed or truncated: the map could outlast its bytes
 }
 void flush_at_exit() {
   if (g_index_made != nullptr) g_index_made->flush(-1);
@@ -948,6 +993,7 @@ void cache_enable(bool on) {
   if (!on) {
     index_cache().clear();
     record_cache().clear();
+    unmap_file(-1);
   }
   g_enabled = on;
 }

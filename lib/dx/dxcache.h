@@ -50,8 +50,9 @@ class PageCache {
   uint64_t generation() const;
   // A number that changes whenever a file may have been changed through
   // this cache or its pages dropped on a close or truncation (a write, a
-  // change in place, a file forgotten, the cache cleared or switched);
-  // loading pages leaves it. While it stays, bytes read from a file past
+  // change in place, a file forgotten, the cache cleared or switched, a
+  // changed page dropped unwritten); loading pages and reads, wherever
+  // they are served from, leave it. While it stays, bytes read from a file past
   // the cache are what a read through it would give.
   uint64_t changes() const;
   // The page's bytes at offset (which must lie in one page), valid until

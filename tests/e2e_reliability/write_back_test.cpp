@@ -3,10 +3,8 @@
 // limit, with SIGXFSZ ignored so the write returns an error instead of
 // killing the program), `zdb load` and `zdb reindex` must fail with status 1
 // and one line saying so, and what they leave must be repairable.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,39 +25,11 @@ using reliability::ScratchDir;
 
 // Runs zdb with args in dir, no file it writes allowed past limit bytes.
 Result zdb_limited(const ScratchDir& dir, const std::vector<std::string>& args, rlim_t limit) {
-  const std::string program = built("tools/zdb/zdb");
-  const std::string out_file = dir.file(".out"), err_file = dir.file(".err");
-  std::vector<std::string> argv_s{program};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(127);
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
+  return reliability::run(dir, built("tools/zdb/zdb"), args, {"COUNTRY=01"}, [limit] {
     signal(SIGXFSZ, SIG_IGN);
     rlimit r{limit, limit};
     if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(126);
-    setenv("COUNTRY", "01", 1);
-    std::vector<char*> argv;
-    for (std::string& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  Result res;
-  int st = 0;
-  waitpid(pid, &st, 0);
-  if (WIFEXITED(st)) res.status = WEXITSTATUS(st);
-  if (WIFSIGNALED(st)) res.signal = WTERMSIG(st);
-  res.out = dir.read(".out");
-  res.err = dir.read(".err");
-  unlink(out_file.c_str());
-  unlink(err_file.c_str());
-  return res;
+  });
 }
 
 Result zdb(const ScratchDir& dir, const std::vector<std::string>& args) {

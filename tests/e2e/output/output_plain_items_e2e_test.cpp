@@ -117,8 +117,8 @@ std::string report(int row_index, bool general) {
     text += "    assign big (var c)\n";
     for (const char* v : kVars) text += items_of(std::string("var ") + v, general);
   } else {
-    for (const char* x : {"str \"\"", "str \"abc\"", "str \"with  blanks  \"", "const 0", "const -12.5",
-                          "const 1e300", "const 0.125"})
+    for (const char* x : {"str \"\"", "str \"abc\"", "str \"with  blanks  \"", "str \"tab\\there\"",
+                          "str \"two\\nlines\"", "const 0", "const -12.5", "const 1e300", "const 0.125"})
       text += items_of(x, general);
   }
   // $column and $line, kept by the page, read back in the middle of a line.

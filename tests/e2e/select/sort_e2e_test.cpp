@@ -223,6 +223,28 @@ TEST_F(SortE2E, SortCommandBesideZarIsTheOneRun) {
   EXPECT_EQ(args, "-0r -o " + name + " " + name + "\n");
 }
 
+// The library's sort is told that the work file is zar's scratch (so it
+// may write over it in place); the variable is the work file's name, in the
+// command's environment only, and not for the system sort.
+TEST_F(SortE2E, TheLibrarysSortIsToldTheWorkFileIsScratch) {
+  box.assemble("r.rpt", select_report("", "", "var name desc"));
+  const std::string zsort = "#!/bin/sh\\necho \"$3 ${ZSORT_SCRATCH-none}\" >> seen\\n"
+                            "exec /usr/bin/sort -t^ -k1,1r -o \"$3\" \"$4\"\\n";
+  const std::string sort = "#!/bin/sh\\necho \"sort ${ZSORT_SCRATCH-none}\" >> seen\\nexec /usr/bin/sort \"$@\"\\n";
+  RunResult r = box.run_shell("mkdir bin && cp \"$ZAR\" bin/zar && printf '" + zsort + "' > bin/zsort && printf '" +
+                              sort + "' > bin/sort && chmod +x bin/zsort bin/sort &&"
+                              " bin/zar -t1 -l12 -b12 r.rpt && bin/zar -c -t1 -l12 -b12 r.rpt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, page(std::string(kSmythe) + kSmith + kJones + kBrown + kAdams) +
+                       page(std::string(kSmythe) + kSmith + kJones + kBrown + kAdams));
+  const std::string seen = box.read_text("seen");
+  const std::string first = seen.substr(0, seen.find('\n'));
+  const std::string name = first.substr(0, first.find(' '));
+  EXPECT_EQ(first, name + " " + name);
+  EXPECT_EQ(seen.substr(first.size() + 1), "sort none\n");
+}
+
 TEST_F(SortE2E, TemporaryDirectoryWithBlanksQuotesAndDollars) {
   const std::string tmp = box.path("../tmp/a b'c$HOME\"d");
   ASSERT_EQ(box.run_shell("mkdir -p '" + box.path("../tmp/a b'\\''c$HOME\"d") + "'").status, 0);

@@ -245,6 +245,37 @@ TEST(FileMark, AFindOnAnUnchangedFileGivesWhatTheMarkedFindGave) {
   EXPECT_GE(unchanged, 25);
 }
 
+// Reads leave the mark wherever they are served from: a data file of
+// megabytes is read through maps. A change through another open does not.
+TEST(FileMark, ReadsOfALargeFileLeaveTheMarkAndAChangeDoesNot) {
+  DataFile d(shape());
+  const int32_t n = 40000;  // 1.5 MB of records
+  std::vector<uint8_t> all;
+  for (int32_t id = 1; id <= n; ++id) {
+    const auto b = record(d, id, name_of(id).c_str());
+    all.insert(all.end(), b.begin(), b.end());
+  }
+  ASSERT_EQ(dinsertn(all.data(), d.buffer().size(), n, d.f()), n) << derrmsg();
+  auto b = record(d, 777, "");
+  const int32_t r = dfindk(b.data(), d.f());
+  ASSERT_GT(r, 0);
+  FileControlBlock* other = dopen(d.path().c_str(), "u");  // (its dictionary is closed)
+  ASSERT_NE(other, nullptr);
+  FileMark mark;
+  (void)dunchanged(d.f(), &mark);
+  auto o = d.buffer();
+  ASSERT_GT(dfind(o.data(), other), 0);
+  for (int i = 0; i < 30000; ++i) ASSERT_GT(dfindn(o.data(), other), 0);
+  EXPECT_TRUE(dunchanged(d.f(), &mark));
+  o = record(d, 30001, "");
+  ASSERT_GT(dfindk(o.data(), other), 0);
+  EXPECT_TRUE(dunchanged(d.f(), &mark));
+  rectest::put_text(o, d.offset_of(3), "other", 8);
+  ASSERT_GT(dupdate(o.data(), other), 0) << derrmsg();
+  EXPECT_FALSE(dunchanged(d.f(), &mark));
+  dclose(other);
+}
+
 TEST(FileMark, NothingIsUnchangedWithoutTheCaches) {
   dx::cache_enable(false);
   {
