@@ -13,6 +13,7 @@
 #include "dxfixture.h"
 
 namespace {
+namespace runs {
 
 constexpr int kPage = 512;
 
@@ -213,4 +214,5 @@ TEST(DxRuns, ChangedPagesReachTheFileAsWritten) {
   }
 }
 
+}  // namespace runs
 }  // namespace
