@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "support/address_sanitizer.h"
 #include "run_program.h"
 
 namespace {
@@ -29,7 +30,7 @@ using reliability::built;
 using reliability::Result;
 using reliability::ScratchDir;
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZAR_ASAN
 constexpr int kRecords = 20000;  // the sanitizer build is about ten times slower
 #else
 constexpr int kRecords = 100000;

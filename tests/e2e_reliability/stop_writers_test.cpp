@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "support/address_sanitizer.h"
 #include "run_program.h"
 
 namespace {
@@ -51,7 +52,7 @@ bool ended(pid_t pid) {
   return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZAR_ASAN
 constexpr int kRows = 30000;
 #else
 constexpr int kRows = 200000;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/address_sanitizer.h"
+
 extern char** environ;
 
 namespace {
@@ -332,7 +334,7 @@ TEST(Zsort, WritesOverItsInputKeepingThePermissions) {
 
 // Memory that runs out is a failure like any other: one line, status 1.
 TEST(Zsort, MemoryThatRunsOutFailsCleanly) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZAR_ASAN
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
   Scratch s;
