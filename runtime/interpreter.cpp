@@ -34,6 +34,8 @@ void push_call(Runtime& rt, int32_t entry) {
 
 void set_statement_limit(long statements) { statements_left = statements; }
 
+bool statement_limit_set() { return statements_left >= 0; }
+
 void run(Runtime& rt) {
   if (tracing(rt)) trace(rt, "Line\tInstr\tOperand\n");
   for (;;) {

@@ -32,5 +32,8 @@ void run_block(Runtime& rt, int32_t position);
 // count (the default) sets no limit.
 void set_statement_limit(long statements);
 
+// Whether a statement limit is set: statements must then go one at a time.
+bool statement_limit_set();
+
 // The main run: an empty entry on the call stack, then run from MAIN.
 void run_main(Runtime& rt);

@@ -4,7 +4,9 @@
 // the SQLite C API with prepared statements (the index named with INDEXED
 // BY, so that SQLite too goes through it rather than through the key),
 // all in one read transaction, so that SQLite takes its lock and checks
-// the file once rather than at every statement.
+// the file once rather than at every statement. Our side likewise locks
+// the file once (dlockf), which keeps every writer out for the run as
+// SQLite's shared lock does.
 // Each lookup's record goes to the standard output as "custno,name,city",
 // so that the two can be compared.
 //
@@ -154,7 +156,7 @@ class RowWriter {
 
 int with_libz(bool by_index, const char* path, KeyReader& keys, RowWriter& rows) {
   FileControlBlock* f = dopen(path, "r");
-  if (!f) return fail(std::string(path) + ": " + derrmsg());
+  if (!f || dlockf(f) != 1) return fail(std::string(path) + ": " + derrmsg());
   const char* const names[] = {"custno", "name", "city", nullptr};
   const int32_t size = dblist(names, f);
   if (size < 0 || (by_index && dseti(1, f) < 0)) return fail(std::string(path) + ": " + derrmsg());

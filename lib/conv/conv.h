@@ -168,6 +168,10 @@ const char* moneytoa(double value);
 const char* realtoa(double value);
 const char* booltoa(int value);
 
+// longtoa by the country's integer picture with the leading blanks left
+// out: the length of the text at buf, or longtoa's failure (0 or below).
+int longtoa_trimmed(int32_t value, char* buf, int size);
+
 // ---- prepared formats ---------------------------------------------------------
 
 // A number picture read once, for writing many numbers by it: moneytoa and

@@ -104,6 +104,24 @@ int fmtnum_zones(const char* pic, const PlainPicture& pp, char* buf, int size,
 int fmtnum_whole(const char* pic, const PlainPicture& pp, char* buf, int size,
                  uint64_t units, int scale, int negative);
 
+// The shape of the integer pictures that the countries have ("-######0",
+// "-##,###,##0"): a floating minus, "#" positions, one closing "0", and
+// either no comma or one before every third position from the right. For
+// such a picture longtoa gives, past its leading blanks, the minus of a
+// negative value and the digits, grouped by the thousands character.
+struct WholeShape {
+  bool ok = false;      // the picture has that shape
+  int positions = 0;    // digit positions
+  bool grouped = false;  // commas between the groups of three
+  int length = 0;       // characters of the picture
+};
+WholeShape read_whole_shape(const char* pic);
+// The trimmed text of value by a picture of that shape: its length, or
+// kNotPlain when the digits do not fit the positions or the picture's whole
+// width does not fit the buffer (longtoa then decides).
+int whole_shape_text(const WholeShape& shape, char thousands, int32_t value,
+                     char* buf, int size);
+
 // The sub-field of a number picture for one sign, as sign_subfield copies
 // it, with what read_known tells of it.
 struct SignPicture {

@@ -60,17 +60,8 @@ int32_t tidy_probe_run(FileControlBlock* f, int32_t r) {
 }  // namespace
 
 int32_t ddelete(FileControlBlock* file) {
-  if (dcheck(file, kNeedWrite) == 0) return -1;
-  if (file->current_flag == 0) {
-    dseterr(derr::kNoCurrentRecord);
-    return -1;
-  }
-  int32_t r = file->current_record;
-  if (dread(file, r) == 0) return -1;
-  if (file->record_buffer[0] != kStatusActive) {
-    dseterr(derr::kRecordNotActive, nullptr, r);
-    return -1;
-  }
+  const int32_t r = dreadcurrent(file);
+  if (r < 0) return -1;
   std::vector<uint8_t> image = file->record_buffer;
   const int64_t log_mark = file->log_flag != 0 ? tlmark() : -1;
   if (file->log_flag != 0 && (log_mark < 0 || tlimage(file, kLogOpDelete, kLogBeforeImage) == 0)) return -1;

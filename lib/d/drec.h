@@ -59,6 +59,17 @@ void dprefetch(FileControlBlock* file, int32_t recno);
 // dget of record recno when dread has just put it into the record buffer
 // (as a dloc that found it leaves it): checked and moved out, not re-read.
 int32_t dgetheld(uint8_t* buffer, int32_t recno, FileControlBlock* file);
+// Reads the records of count record numbers (any order, repeats allowed)
+// in the order they lie in the file, a few large reads past the record
+// cache: record i into out + i * record length, held[i] 1 when read (0 for
+// a number the file refuses, a record past the end, a failed read). Returns
+// the stamp that dgetbytes takes with those bytes.
+uint64_t dreadset(FileControlBlock* file, const int32_t* records, int32_t count, uint8_t* out, uint8_t* held);
+// dget of record recno, given the record's bytes as dreadset read them with
+// its stamp: taken from those bytes while no change was made to a file
+// through the library since, otherwise read again. The same checks, result
+// and state as dget either way.
+int32_t dgetbytes(uint8_t* buffer, int32_t recno, FileControlBlock* file, const uint8_t* record, uint64_t stamp);
 int32_t dinsert(const uint8_t* buffer, FileControlBlock* file);
 // Adds count records from buffers (buffer i at buffers + i * stride) as
 // dinsert would one by one; returns how many were added (fewer: the error
@@ -68,6 +79,9 @@ int32_t dinsertn(const uint8_t* buffers, size_t stride, int32_t count, FileContr
 // (the index is to be built from the data file afterwards).
 int32_t dappendn(const uint8_t* buffers, size_t stride, int32_t count, FileControlBlock* file);
 int32_t dupdate(const uint8_t* buffer, FileControlBlock* file);
+// The current record of a file open for writing, read into the record
+// buffer and active, as dupdate and ddelete start: its number, or -1.
+int32_t dreadcurrent(FileControlBlock* file);
 int32_t ddelete(FileControlBlock* file);
 
 // Finds: the found record's number, or -1.

@@ -21,17 +21,8 @@
 #include "tl/tl.h"
 
 int32_t dupdate(const uint8_t* buffer, FileControlBlock* file) {
-  if (dcheck(file, kNeedWrite) == 0) return -1;
-  if (file->current_flag == 0) {
-    dseterr(derr::kNoCurrentRecord);
-    return -1;
-  }
-  int32_t r = file->current_record;
-  if (dread(file, r) == 0) return -1;
-  if (file->record_buffer[0] != kStatusActive) {
-    dseterr(derr::kRecordNotActive, nullptr, r);
-    return -1;
-  }
+  const int32_t r = dreadcurrent(file);
+  if (r < 0) return -1;
   std::vector<uint8_t> old_rec = file->record_buffer;
   const bool logged = file->log_flag != 0;
   const int64_t log_mark = logged ? tlmark() : -1;

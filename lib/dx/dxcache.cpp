@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dx/dxmap.h"
+#include "dx/dxmapped.h"
 #include "dx/dxreadahead.h"
 #include "err/derror.h"
 #include "sys/sysfile.h"
@@ -94,8 +96,30 @@ struct PageCache::Impl {
   // Goes up whenever what the cache holds may differ from before: a page
   // loaded, changed, written or dropped, or a read or write past the cache.
   uint64_t generation = 1;
+  uint64_t changes = 1;  // writes, changes in place, files forgotten (changes())
   bool read_ahead;
+  // Misses near one another in one file (a walk of the leaves of a tree
+  // built in order, whose inner nodes lie among them): from the second in
+  // a row on, a miss reads the pages after it too, with one read, into
+  // slots of their own — 8 at first, twice as many each time the run goes
+  // on, up to kMaxRun — instead of one read a page. A miss continues the
+  // run when it lies within kNear pages of the one before or of the end of
+  // the pages read. Only pages held by no slot when the read is made are
+  // taken from it: a changed page is never replaced by the file's older
+  // bytes. Misses at random over a large file are rarely near one another,
+  // and so read a page each as before. Turned on for the index cache.
+  static constexpr int64_t kFirstRun = 8;
+  static constexpr int64_t kMaxRun = 128;
+  static constexpr int64_t kNear = 64;
+  bool runs = false;
+  int run_fd = -1;
+  int64_t run_last = -1;  // the last miss
+  int64_t run_end = -1;   // the page after the last run read
+  int64_t run_length = 0;
+  std::vector<uint8_t> run_bytes;
+  std::vector<uint8_t> run_held;
   ReadAhead scans;  // front-to-back scans, when read_ahead and writing through
+  MappedFiles maps;  // reads of large files through maps, when turned on
 
   // Reads at random over a file many times larger than the cache (a
   // report or lookups through an index at ten million records): once a
@@ -147,6 +171,7 @@ struct PageCache::Impl {
     marks.reserve(max_pages);
   }
   ~Impl() {
+    mapped_forget(maps, -1);
     if (fallback.empty() && data != nullptr) ::munmap(data, data_bytes);
   }
   Impl(const Impl&) = delete;
@@ -173,6 +198,8 @@ struct PageCache::Impl {
       h.map.resize(std::max<size_t>(static_cast<size_t>(page) + 1, h.map.size() * 2), 0);
     h.map[static_cast<size_t>(page)] = (slot + 1) | (valid == page_size ? kWhole : 0);
     ++generation;
+    // Held, the page is read and changed here, no longer through a map.
+    map_unmark(fd, page * page_size, static_cast<size_t>(page_size));
     Slot& s = slots[slot];
     s = Slot{};
     s.used = true;
@@ -214,6 +241,7 @@ struct PageCache::Impl {
     --dirty;
     long w = sys::file_write_at(s.fd, bytes(slot), static_cast<size_t>(s.valid), s.page * page_size);
     if (w != s.valid) {
+      ++changes;  // the file does not hold what was read
       if (w >= 0) errno = EIO;
       return false;
     }
@@ -225,7 +253,10 @@ struct PageCache::Impl {
   void release(uint32_t slot) {
     ++generation;
     Slot& s = slots[slot];
-    if (s.dirty) --dirty;
+    if (s.dirty) {
+      --dirty;
+      ++changes;  // a change lost: the file may not hold what was read
+    }
     Handle& h = handle_of(s.fd);
     if (static_cast<size_t>(s.page) < h.map.size()) h.map[static_cast<size_t>(s.page)] = 0;
     if (s.prev != kNone) slots[s.prev].next = s.next; else h.head = s.next;
@@ -320,6 +351,22 @@ struct PageCache::Impl {
     }
   }
 
+  // The bytes [offset, offset + n) of fd in place in its map (dxmap.h),
+  // when it has one that spans them and no page of them is held here (a
+  // held page may be newer than the file); else nullptr.
+  const uint8_t* from_map(int fd, int64_t offset, size_t n) {
+    const FileMap* fm = file_map(fd);
+    if (fm == nullptr || offset < 0 || n > static_cast<size_t>(fm->size) ||
+        offset > fm->size - static_cast<int64_t>(n))
+      return nullptr;
+    if (write_back && n > 0) {
+      const auto& m = handle_of(fd).map;
+      for (int64_t pg = offset / page_size; pg <= (offset + static_cast<int64_t>(n) - 1) / page_size; ++pg)
+        if (static_cast<size_t>(pg) < m.size() && m[static_cast<size_t>(pg)] != 0) return nullptr;
+    }
+    return fm->bytes + offset;
+  }
+
   // The page, loaded when missing or when the file has grown past a short
   // copy; nullptr with errno set on a failed read.
   uint8_t* page(int fd, int64_t page, int* valid, uint32_t* out_slot = nullptr) {
@@ -347,6 +394,9 @@ struct PageCache::Impl {
         }
       }
     }
+    if (s == nullptr && runs) {
+      if (uint8_t* p = load_run(fd, page, valid, out_slot)) return p;
+    }
     if (s == nullptr) {
       slot = take_slot();
       long r = sys::file_read_at(fd, bytes(slot), static_cast<size_t>(page_size), page * page_size);
@@ -364,6 +414,48 @@ struct PageCache::Impl {
     }
     refs[slot] = 1;
     *valid = s->valid;
+    if (out_slot != nullptr) *out_slot = slot;
+    return bytes(slot);
+  }
+
+  // After a miss of page pg of fd (no slot holds it): when it continues a
+  // run of misses near one another, reads it and the pages after it (see runs) and returns
+  // it as page() does; else notes the miss and returns nullptr (also when
+  // the read fails or finds no whole page: the usual load then decides).
+  uint8_t* load_run(int fd, int64_t pg, int* valid, uint32_t* out_slot) {
+    const bool continues = fd == run_fd && pg >= run_last - kNear && pg <= std::max(run_last, run_end) + kNear;
+    run_fd = fd;
+    run_last = pg;
+    if (!continues) {
+      run_length = 0;
+      run_end = -1;
+      return nullptr;
+    }
+    run_length = std::clamp<int64_t>(run_length * 2, kFirstRun, kMaxRun);
+    const int64_t n = std::min(run_length, kMaxMapped - pg);
+    if (n < 2) return nullptr;
+    const auto& m = handle_of(fd).map;
+    run_held.assign(static_cast<size_t>(n), 0);
+    for (int64_t i = 0; i < n; ++i)
+      run_held[static_cast<size_t>(i)] = static_cast<size_t>(pg + i) < m.size() && m[static_cast<size_t>(pg + i)] != 0;
+    const size_t ps = static_cast<size_t>(page_size);
+    run_bytes.resize(static_cast<size_t>(n) * ps);
+    const long r = sys::file_read_at(fd, run_bytes.data(), run_bytes.size(), pg * page_size);
+    if (r < static_cast<long>(ps)) return nullptr;
+    const int64_t whole = r / page_size;
+    ++generation;
+    for (int64_t i = 1; i < whole; ++i) {
+      if (run_held[static_cast<size_t>(i)] != 0) continue;
+      const uint32_t slot = take_slot();
+      hold(fd, pg + i, slot, page_size);
+      std::memcpy(bytes(slot), run_bytes.data() + static_cast<size_t>(i) * ps, ps);
+    }
+    run_end = pg + whole;
+    const uint32_t slot = take_slot();
+    hold(fd, pg, slot, page_size);
+    std::memcpy(bytes(slot), run_bytes.data(), ps);
+    refs[slot] = 1;
+    *valid = page_size;
     if (out_slot != nullptr) *out_slot = slot;
     return bytes(slot);
   }
@@ -501,7 +593,7 @@ struct PageCache::Impl {
     };
     std::vector<uint32_t>& run = around;
     run.clear();
-    uint32_t k;
+    uint32_t k = 0;
     int64_t first = s.page;
     while (s.page - first + 1 < static_cast<int64_t>(kFlushRun) / 2 && changed(first - 1, &k) &&
            slots[k].valid == page_size)
@@ -540,6 +632,7 @@ struct PageCache::Impl {
   // Drops every page of fd (changes and all) and the handle itself.
   void forget(int fd) {
     ++generation;
+    ++changes;
     auto it = handles.find(fd);
     if (it == handles.end()) return;
     for (uint32_t i = it->second.head; i != kNone;) {
@@ -555,6 +648,8 @@ struct PageCache::Impl {
 
   void clear() {
     ++generation;
+    ++changes;
+    mapped_forget(maps, -1);
     handles.clear();
     forget_handle_memo();
     sizes.clear();
@@ -582,6 +677,23 @@ long PageCache::read(int fd, void* buf, size_t n, int64_t offset) {
     return sys::file_read_at(fd, buf, n, offset);
   }
   auto* out = static_cast<uint8_t*>(buf);
+  // A locked file's whole map first (dxmap.h), then the windows of a large
+  // file (dxmapped.h).
+  if (const uint8_t* p = impl_->from_map(fd, offset, n)) {
+    std::memcpy(out, p, n);
+    return static_cast<long>(n);
+  }
+  if (impl_->maps.enabled) {
+    if (mapped_hit(impl_->maps, fd, buf, n, offset)) {
+      ++impl_->generation;  // served past the pages held
+      return static_cast<long>(n);
+    }
+    const int64_t size = impl_->size_of(fd);
+    if (size >= 0 && mapped_read(impl_->maps, fd, size, buf, n, offset)) {
+      ++impl_->generation;  // served past the pages held
+      return static_cast<long>(n);
+    }
+  }
   const bool scans = impl_->read_ahead && !impl_->write_back;
   if (scans) {
     if (const uint8_t* p = readahead_span(impl_->scans, fd, offset, n)) {
@@ -615,6 +727,7 @@ const uint8_t* PageCache::peek(int fd, int64_t offset, size_t n) {
   const int ps = impl_->page_size;
   int in = static_cast<int>(offset % ps);
   if (!g_enabled || in + n > static_cast<size_t>(ps) || offset / ps >= Impl::kMaxMapped) return nullptr;
+  if (const uint8_t* m = impl_->from_map(fd, offset, n)) return m;
   int valid = 0;
   uint8_t* p = impl_->page(fd, offset / ps, &valid);
   if (p == nullptr || static_cast<size_t>(valid) < in + n) return nullptr;
@@ -625,14 +738,23 @@ const uint8_t* PageCache::peek_marked(int fd, int64_t offset, size_t n, uint64_t
   const int ps = impl_->page_size;
   int in = static_cast<int>(offset % ps);
   if (!g_enabled || in + n > static_cast<size_t>(ps) || offset / ps >= Impl::kMaxMapped) return nullptr;
-  // A whole page held, the common case of a tree's walk, without a call.
-  if (const auto& m = impl_->handle_of(fd).map; offset >= 0 && static_cast<size_t>(offset / ps) < m.size()) {
-    const uint32_t e = m[static_cast<size_t>(offset / ps)];
-    if ((e & Impl::kWhole) != 0) {
-      const uint32_t slot = (e & ~Impl::kWhole) - 1;
-      impl_->refs[slot] = 1;
-      *mark = &impl_->marks[slot];
-      return impl_->bytes(slot) + in;
+  // A whole page held, the common case of a tree's walk, without a call;
+  // else a page of a map (a mark per page), when none of it is held.
+  const auto& m = impl_->handle_of(fd).map;
+  const uint32_t e = offset >= 0 && static_cast<size_t>(offset / ps) < m.size() ? m[static_cast<size_t>(offset / ps)] : 0;
+  if ((e & Impl::kWhole) != 0) {
+    const uint32_t slot = (e & ~Impl::kWhole) - 1;
+    impl_->refs[slot] = 1;
+    *mark = &impl_->marks[slot];
+    return impl_->bytes(slot) + in;
+  }
+  if (e == 0 && ps == kMapBlock) {
+    if (const FileMap* fm = file_map(fd); fm != nullptr && offset >= 0 && offset + static_cast<int64_t>(n) <= fm->size) {
+      uint64_t* w = fm->marks != nullptr ? &fm->marks[offset / kMapBlock] : map_mark(fd, offset);
+      if (w != nullptr) {
+        *mark = w;
+        return fm->bytes + offset;
+      }
     }
   }
   int valid = 0;
@@ -652,6 +774,7 @@ uint8_t* PageCache::modify(int fd, int64_t offset) {
   impl_->refs[slot] = 1;
   impl_->marks[slot] = 0;
   ++impl_->generation;
+  ++impl_->changes;
   if (!s->dirty) {
     s->dirty = true;
     ++impl_->dirty;
@@ -662,8 +785,15 @@ uint8_t* PageCache::modify(int fd, int64_t offset) {
 void PageCache::prefetch(int fd, int64_t offset) {
   const int ps = impl_->page_size;
   if (!g_enabled || offset < 0 || offset / ps >= Impl::kMaxMapped) return;
+  if (const uint8_t* p = mapped_byte(impl_->maps, fd, offset)) {
+    __builtin_prefetch(p);
+    return;
+  }
   uint32_t slot;
-  if (impl_->find(fd, offset / ps, &slot) == nullptr) return;
+  if (impl_->find(fd, offset / ps, &slot) == nullptr) {
+    if (const uint8_t* m = impl_->from_map(fd, offset, 1)) __builtin_prefetch(m);
+    return;
+  }
   // A read of a whole page touches its second-chance bit and its bytes.
   __builtin_prefetch(&impl_->refs[slot], 1);
   __builtin_prefetch(impl_->bytes(slot) + offset % ps);
@@ -671,6 +801,8 @@ void PageCache::prefetch(int fd, int64_t offset) {
 
 long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
   ++impl_->generation;
+  ++impl_->changes;
+  map_unmark(fd, offset, n);
   if (!g_enabled || (offset + static_cast<int64_t>(n)) / impl_->page_size >= Impl::kMaxMapped)
     return sys::file_write_at(fd, buf, n, offset);
   const int ps = impl_->page_size;
@@ -739,6 +871,7 @@ long PageCache::write(int fd, const void* buf, size_t n, int64_t offset) {
 }
 
 uint64_t PageCache::generation() const { return impl_->generation; }
+uint64_t PageCache::changes() const { return impl_->changes; }
 
 int64_t PageCache::size(int fd) {
   if (!g_enabled) return sys::file_size(fd);
@@ -755,6 +888,7 @@ void PageCache::forget(int fd) {
   flush(fd);
   impl_->forget_size(fd);
   readahead_forget(impl_->scans, fd);
+  mapped_forget(impl_->maps, fd);
   impl_->forget(fd);
 }
 
@@ -764,10 +898,27 @@ void PageCache::clear() {
   impl_->clear();
 }
 
+void PageCache::read_runs(bool on) {
+  impl_->runs = on;
+  impl_->run_fd = -1;
+}
+
+void PageCache::map_large_files(bool on) {
+  ++impl_->generation;
+  ++impl_->changes;
+  mapped_forget(impl_->maps, -1);
+  impl_->maps.enabled = on && !impl_->write_back;
+}
+
 void PageCache::set_write_back(bool on) {
   ++impl_->generation;
+  ++impl_->changes;
   if (!on) flush(-1);
   readahead_forget(impl_->scans, -1);
+  if (on) {
+    mapped_forget(impl_->maps, -1);
+    impl_->maps.enabled = false;
+  }
   impl_->write_back = on;
 }
 
@@ -796,13 +947,21 @@ PageCache* g_record_made = nullptr;
 
 // 64 MiB each at most; pages are allocated only as they are used.
 PageCache& index_cache() {
-  static PageCache& c = make(512, 131072, true, false);
+  static PageCache& c = [] () -> PageCache& {
+    PageCache& made = make(512, 131072, true, false);
+    made.read_runs(true);
+    return made;
+  }();
   g_index_made = &c;
   return c;
 }
 
 PageCache& record_cache() {
-  static PageCache& c = make(4096, 16384, false, true);
+  static PageCache& c = [] () -> PageCache& {
+    PageCache& made = make(4096, 16384, false, true);
+    made.map_large_files(true);
+    return made;
+  }();
   g_record_made = &c;
   return c;
 }
@@ -814,6 +973,7 @@ namespace {
 void forget_everywhere(int fd) {
   if (g_index_made != nullptr) g_index_made->forget(fd);
   if (g_record_made != nullptr) g_record_made->forget(fd);
+  unmap_file(fd);  // closed or truncated: the map could outlast its bytes
 }
 void flush_at_exit() {
   if (g_index_made != nullptr) g_index_made->flush(-1);
@@ -824,6 +984,7 @@ void cache_enable(bool on) {
   if (!on) {
     index_cache().clear();
     record_cache().clear();
+    unmap_file(-1);
   }
   g_enabled = on;
 }

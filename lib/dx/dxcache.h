@@ -48,6 +48,13 @@ class PageCache {
   // forgotten, a read or write past the cache); never 0. While it stays,
   // every read of a held page gives what it gave before.
   uint64_t generation() const;
+  // A number that changes whenever a file may have been changed through
+  // this cache or its pages dropped on a close or truncation (a write, a
+  // change in place, a file forgotten, the cache cleared or switched, a
+  // changed page dropped unwritten); loading pages and reads, wherever
+  // they are served from, leave it. While it stays, bytes read from a file past
+  // the cache are what a read through it would give.
+  uint64_t changes() const;
   // The page's bytes at offset (which must lie in one page), valid until
   // the next call on this cache; nullptr when fewer than n bytes exist.
   const uint8_t* peek(int fd, int64_t offset, size_t n);
@@ -68,6 +75,14 @@ class PageCache {
   void forget(int fd);   // flush, then drop every page and the size
   void clear();          // flush everything, then drop everything
   void set_write_back(bool on);  // flushes first when turned off
+  // For a cache that writes through: reads of files of a megabyte and more
+  // are served from read-only maps of the file (dxmapped.h) instead of its
+  // pages. Off at first.
+  void map_large_files(bool on);
+  // Misses of pages that follow one another read the pages after them
+  // too, with one read (a walk of a tree's leaves in file order). Off at
+  // first.
+  void read_runs(bool on);
 
  private:
   struct Impl;

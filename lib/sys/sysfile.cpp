@@ -4,10 +4,16 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace sys {
+
+namespace detail {
+bool g_read_fault_armed = false;
+}
+
 namespace {
 
 struct Fault {
@@ -35,6 +41,7 @@ bool should_fail(FileOp op, Fault* out) {
   Fault& f = g_fault[i];
   if (f.nth == 0) return false;
   if (--f.nth != 0) return false;
+  if (op == FileOp::Read) detail::g_read_fault_armed = false;
   *out = f;
   return true;
 }
@@ -48,9 +55,12 @@ void file_fault(FileOp op, long nth, int error_number, bool short_write) {
   f.nth = nth;
   f.error_number = error_number;
   f.short_write = short_write;
+  if (op == FileOp::Read) detail::g_read_fault_armed = nth != 0;
 }
 
 long file_op_count(FileOp op) { return g_count[static_cast<int>(op)].load(std::memory_order_relaxed); }
+
+bool file_fault_armed(FileOp op) { return g_fault[static_cast<int>(op)].nth != 0; }
 
 long file_bytes_asked() { return g_bytes_asked.load(std::memory_order_relaxed); }
 
@@ -59,6 +69,7 @@ void file_fault_reset() {
     g_count[i].store(0, std::memory_order_relaxed);
     g_fault[i] = Fault{};
   }
+  detail::g_read_fault_armed = false;
   g_bytes_asked.store(0, std::memory_order_relaxed);
 }
 
@@ -96,6 +107,13 @@ long file_read_at(int fd, void* buf, size_t n, int64_t offset) {
   }
   return static_cast<long>(done);
 }
+
+const void* file_map(int fd, int64_t offset, size_t length) {
+  void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(offset));
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void file_unmap(const void* at, size_t length) { (void)::munmap(const_cast<void*>(at), length); }
 
 long file_write_at(int fd, const void* buf, size_t n, int64_t offset) {
   Fault f;

@@ -35,8 +35,22 @@ void file_forget_hook(ForgetHook hook);
 enum class FileOp { Open, Read, Write, Size, Sync, Close, Count };
 void file_fault(FileOp op, long nth, int error_number, bool short_write = false);
 long file_op_count(FileOp op);   // calls of this kind so far
+bool file_fault_armed(FileOp op); // a fault of this kind is waiting for its call
+// Whether a read fault is waiting, in one load (for paths that serve reads
+// without the call).
+namespace detail {
+extern bool g_read_fault_armed;
+}
+inline bool read_fault_armed() { return detail::g_read_fault_armed; }
 long file_bytes_asked();         // bytes that reads have asked for so far
 void file_fault_reset();         // all faults off, all counters 0
+
+// A read-only map, shared with the file, of length bytes of fd from offset
+// (a multiple of the system's page size), or nullptr with errno set; and
+// its undoing. Touching a mapped page wholly past the file's end raises
+// SIGBUS (see dx/dxmapped.h for the library's one user).
+const void* file_map(int fd, int64_t offset, size_t length);
+void file_unmap(const void* at, size_t length);
 
 // Advisory lock on the whole file, held by this handle's open file
 // description rather than by the process: it conflicts with every other

@@ -10,6 +10,7 @@
 #include "d/drec.h"
 #include "data/data_file.h"
 #include "data/field_transfer.h"
+#include "data/selection_batch.h"
 #include "data/selection_input.h"
 #include "data/selection_state.h"
 #include "err/derror.h"
@@ -122,17 +123,24 @@ constexpr int kLookAhead = 8;
 
 void read_previously_selected(Runtime& rt, FileSymbol& f) {
   if (rt.settings.trace) trace(rt, "\t\tReading previously selected file\n");
-  for (int32_t ahead = 0; f.selection_input->looked < kLookAhead && selection_look_ahead(f.selection_input, &ahead);)
-    dprefetch(f.library_file, ahead);
+  SelectionInput* in = f.selection_input;
   int32_t record = 0;
-  if (selection_next(f.selection_input, &record) == SelectionLine::End) {
+  SelectionLine line;
+  if (in->batch.lines > 0) {
+    line = selection_batch_next(in, f.library_file, bytes(f.buffer_a), &f.record_number);
+  } else {
+    for (int32_t ahead = 0; in->looked < kLookAhead && selection_look_ahead(in, &ahead);)
+      dprefetch(f.library_file, ahead);
+    line = selection_next(in, &record);
+    if (line == SelectionLine::Record) f.record_number = dget(bytes(f.buffer_a), record, f.library_file);
+  }
+  if (line == SelectionLine::End) {
     f.eof_state = kEofAtEnd;
     selection_input_close(f.selection_input);
     f.selection_input = nullptr;
     if (f.temp_name[0] != '\0') unlink(f.temp_name);
     return;
   }
-  f.record_number = dget(bytes(f.buffer_a), record, f.library_file);
   set_status(f, kOperationRead);
 }
 
@@ -156,7 +164,9 @@ void read_by_index(Runtime& rt, int file) {
   FileSymbol& f = rt.image.files[file];
   const int i = f.index_number;
   if (rt.settings.trace) trace(rt, "\t\tReading by index #%d.\n", i);
-  dseti(i, f.library_file);
+  // The index stays current from read to read unless something between
+  // (a lookup, say) chose another; the find checks the file either way.
+  if (f.library_file->current_index != i || f.library_file->current_key_parts == nullptr) dseti(i, f.library_file);
   if (f.record_number == 0) {
     if (f.match_list != nullptr) {
       put_lowest_keys(rt, file, i);

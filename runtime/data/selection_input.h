@@ -29,6 +29,17 @@ struct SelectionInput {
   KeptLine kept_line[kKeptLines];
   int kept_first = 0;
   int kept = 0;
+  // Reading in batches (selection_batch.h): the lines read ahead and their
+  // records. Off (lines 0) unless asked for.
+  struct Batch {
+    int32_t lines = 0;             // at most this many lines a batch
+    std::vector<int32_t> record;   // the record numbers of the lines, in line order
+    std::vector<uint8_t> bytes;    // line i's record at i * record length
+    std::vector<uint8_t> held;     // 1 when bytes hold line i's record
+    size_t next = 0;               // the next line to hand out
+    bool ended = false;            // the input ends after the lines read ahead
+    uint64_t stamp = 0;            // of the records' read (dreadset)
+  } batch;
 };
 
 // A selection input over standard input, or over the file at path (opened

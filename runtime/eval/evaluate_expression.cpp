@@ -155,22 +155,6 @@ void run_codes(Runtime& rt, int nesting) {
         sync_in();
         break;
       }
-      case kOpAdd:
-      case kOpSubtract:
-      case kOpMultiply:
-      case kOpDivide:
-      case kOpRemainder:
-      case kOpIntDivide:
-      case kOpPower:
-      case kOpAnd:
-      case kOpOr: {
-        if constexpr (tracing) trace(rt, "%s", binary_trace_text(code));
-        need(2);
-        Value& left = sp[-2];
-        if (!arithmetic_fast(code, left, sp[-1])) apply_operator(code, left, sp[-1]);
-        --sp;
-        break;
-      }
       case kOpLess:
       case kOpLessEqual:
       case kOpGreater:
@@ -215,9 +199,20 @@ void run_codes(Runtime& rt, int nesting) {
         keyed_lookup(rt, nesting);
         sync_in();
         break;
-      default:
-        if constexpr (tracing) trace(rt, "Bad operand: %d", code);
+      default: {
+        // The arithmetic operators, whose list the quick operands share;
+        // any other code here is no operand.
+        if (!is_arithmetic_operator(code)) {
+          if constexpr (tracing) trace(rt, "Bad operand: %d", code);
+          break;
+        }
+        if constexpr (tracing) trace(rt, "%s", binary_trace_text(code));
+        need(2);
+        Value& left = sp[-2];
+        if (!arithmetic_fast(code, left, sp[-1])) apply_operator(code, left, sp[-1]);
+        --sp;
         break;
+      }
     }
     code = *ip++;
     if constexpr (tracing) trace(rt, "\n");

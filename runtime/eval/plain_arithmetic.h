@@ -16,6 +16,26 @@ inline bool is_plain_number(int16_t type) {
   return type == ValueType::Real || type == ValueType::Integer || type == ValueType::LongInteger;
 }
 
+// The binary operators that make one value of the two on top of the
+// stack through arithmetic_fast, or else apply_operator: the arithmetic
+// ones and "and" and "or".
+constexpr bool is_arithmetic_operator(int16_t code) {
+  switch (code) {
+    case kOpAdd:
+    case kOpSubtract:
+    case kOpMultiply:
+    case kOpDivide:
+    case kOpRemainder:
+    case kOpIntDivide:
+    case kOpPower:
+    case kOpAnd:
+    case kOpOr:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // +, -, *, and / and remainder by a non-zero divisor, on two integers, long
 // integers or reals, and "and" and "or" on any two numbers, with the result-type rules
 // of apply_operator; false for anything else.

@@ -29,20 +29,23 @@ BreakControl* new_break(BreakList& list, int16_t count, int16_t file) {
   return q;
 }
 
-void release_breaks() {
-  for (BreakList* list : {&start_breaks(), &end_breaks()}) {
-    BreakControl* q = list->head;
-    while (q != nullptr) {
-      BreakControl* next = q->next;
-      for (int i = 0; i < q->count; ++i) {
-        value_release(q->saved[i]);
-        value_release(q->items[i].subscript);
-      }
-      std::free(q->saved);
-      std::free(q->items);
-      std::free(q);
-      q = next;
+void release_break_list(BreakList& list) {
+  BreakControl* q = list.head;
+  while (q != nullptr) {
+    BreakControl* next = q->next;
+    for (int i = 0; i < q->count; ++i) {
+      value_release(q->saved[i]);
+      value_release(q->items[i].subscript);
     }
-    list->head = list->tail = nullptr;
+    std::free(q->saved);
+    std::free(q->items);
+    std::free(q);
+    q = next;
   }
+  list.head = list.tail = nullptr;
+}
+
+void release_breaks() {
+  release_break_list(start_breaks());
+  release_break_list(end_breaks());
 }

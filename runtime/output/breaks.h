@@ -44,6 +44,8 @@ BreakControl* new_break(BreakList& list, int16_t count, int16_t file);
 // subscripts, and leaves them empty (at exit, or before another run in the
 // same process).
 void release_breaks();
+// The same for one list.
+void release_break_list(BreakList& list);
 
 // Runs the block of every structure of the list that watches file and whose
 // watched items changed (only the items of var when var is not null), then

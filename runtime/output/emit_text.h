@@ -37,17 +37,20 @@ inline char* emit_room(Pager& p, std::size_t max) {
 void emit_copied(Pager& p, const char* room, std::size_t n);
 
 // Puts on the page the n bytes written at room (from emit_room, with no
-// output in between), as emit_text(room, n) would.
-inline void emit_placed(Pager& p, const char* room, std::size_t n) {
+// output in between), as emit_text(room, n) would. Returns whether they
+// went out at once, moving the column alone; false when emit_text's way took
+// them (which may have ended the line or the page).
+inline bool emit_placed(Pager& p, const char* room, std::size_t n) {
   PageState& st = p.state;
   if (n <= static_cast<std::size_t>(p.settings.pagewidth - st.column) + 1 && plain_run::run_end(room, 0, n) == n) {
     p.sink->used += n;
     st.column += static_cast<int32_t>(n);
     plain_run::mirror(p.column_var, st.column);
     plain_run::mirror(p.line_var, st.line);
-    return;
+    return true;
   }
   emit_copied(p, room, n);
+  return false;
 }
 
 // Ends the open page where the current line is: the page footing runs on

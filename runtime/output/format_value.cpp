@@ -31,10 +31,16 @@ std::string_view conversion_text(const char* buf, int n) {
   return n < 0 ? std::string_view() : std::string_view(buf, static_cast<size_t>(n));
 }
 
-// Copies of the few bytes of a field: up to 16 by two stores that may
+// Copies of the few bytes of a field: up to 32 by two stores that may
 // overlap, without a call.
 inline void copy_short(char* to, const char* from, size_t n) {
-  if (n >= 8 && n <= 16) {
+  if (n > 16 && n <= 32) {
+    char a[16], b[16];
+    std::memcpy(a, from, 16);
+    std::memcpy(b, from + n - 16, 16);
+    std::memcpy(to, a, 16);
+    std::memcpy(to + n - 16, b, 16);
+  } else if (n >= 8 && n <= 16) {
     uint64_t a, b;
     std::memcpy(&a, from, 8);
     std::memcpy(&b, from + n - 8, 8);
@@ -56,7 +62,12 @@ inline void copy_short(char* to, const char* from, size_t n) {
 }
 inline void fill_blanks(char* to, size_t n) {
   static constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-  if (n >= 8 && n <= 16) {
+  static constexpr char kSixteen[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (n > 16 && n <= 32) {
+    std::memcpy(to, kSixteen, 16);
+    std::memcpy(to + n - 16, kSixteen, 16);
+  } else if (n >= 8 && n <= 16) {
     std::memcpy(to, &kBlanks, 8);
     std::memcpy(to + n - 8, &kBlanks, 8);
   } else if (n >= 4 && n < 8) {
@@ -108,7 +119,10 @@ int format_field(const Value& v, int w, int p, char* out) {
     }
     case ValueType::Integer:
     case ValueType::LongInteger:
-      t = without_leading_blanks(work, conv::longtoa(value_as_long(v), conv::fclongpic(), work, kWorkBytes));
+    {
+      const int n = conv::longtoa_trimmed(value_as_long(v), work, kWorkBytes);
+      t = n > 0 ? std::string_view(work, static_cast<size_t>(n)) : std::string_view();
+    }
       left = cuts = false;
       break;
     case ValueType::Real:

@@ -26,23 +26,6 @@ constexpr int16_t kEofCode = static_cast<int16_t>(Code::Eof);
 
 bool ends(int16_t code) { return code == kEndCode || code == kCodeStop; }
 
-bool is_arithmetic(int16_t code) {
-  switch (code) {
-    case kOpAdd:
-    case kOpSubtract:
-    case kOpMultiply:
-    case kOpDivide:
-    case kOpRemainder:
-    case kOpIntDivide:
-    case kOpPower:
-    case kOpAnd:
-    case kOpOr:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The value a constant or a plain numeric variable (code and index at ip)
 // pushes; false for any other code.
 bool plain_number(const Runtime& rt, const int16_t* ip, Value& out) {
@@ -101,7 +84,7 @@ bool quick_operand(Runtime& rt, Value& out) {
     rt.pc += 3;
     return true;
   }
-  if ((ip[2] != kVariableCode && ip[2] != kConstantCode) || !is_arithmetic(ip[4]) || !ends(ip[5])) return false;
+  if ((ip[2] != kVariableCode && ip[2] != kConstantCode) || !is_arithmetic_operator(ip[4]) || !ends(ip[5])) return false;
   Value left, right;
   if (!plain_number(rt, ip, left) || !plain_number(rt, ip + 2, right)) return false;
   values_use_settings(&rt.settings);

@@ -19,6 +19,17 @@ struct Runtime;
 // nothing, for every other item.
 bool print_plain_item(Runtime& rt, Pager& p, int16_t kind);
 
+// Prints, at the program counter (the item word of a PRINT statement), the
+// run of PRINT statements of plain items that follows, with the new line
+// that closes it, as one statement after another would: the items go out
+// where the page's next text goes while each fits on the line, and the
+// first one that does not, or whose value is not plain, ends the run there;
+// the program counter is then at the next statement for the interpreter.
+// Never while the trace is on or a statement limit is set. Returns false,
+// having done nothing, when the run would not be worth it or its first
+// item is not plain.
+bool print_plain_line(Runtime& rt);
+
 // Forgets what was read of the items of a run's code (a new run's code may
 // lie where the old one did).
 void print_plans_forget();

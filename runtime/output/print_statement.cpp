@@ -73,6 +73,7 @@ void print_value(Runtime& rt, Pager& p, int16_t kind) {
 }  // namespace
 
 void print_statement(Runtime& rt) {
+  if (print_plain_line(rt)) return;
   const int16_t kind = next_word(rt);
   if (rt.settings.trace) trace(rt, "PRINT\t");
   Pager& p = report_pager(rt);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "opcodes.h"
 #include "report_image.h"
@@ -33,6 +34,23 @@ inline int16_t node_right(const ReportImage& image, int node) { return image.cod
 inline int16_t leaf_index(const ReportImage& image, int node) { return image.code[node + 1]; }
 
 inline bool is_comparison(int16_t code) { return code >= kLess && code <= kEqual; }
+
+// Calls visit(node) for each node that the "and" nodes from tree down join,
+// left to right: the comparisons and any other node they hold.
+template <typename Visit>
+void each_conjunct(const ReportImage& image, int tree, Visit visit) {
+  std::vector<int> pending{tree};
+  while (!pending.empty()) {
+    const int node = pending.back();
+    pending.pop_back();
+    if (node_code(image, node) == kAnd) {
+      pending.push_back(node_right(image, node));
+      pending.push_back(node_left(image, node));
+    } else {
+      visit(node);
+    }
+  }
+}
 
 // The operator that holds with its operands exchanged: a < b is b > a.
 inline int16_t mirrored(int16_t op) {

@@ -1,6 +1,5 @@
 // fill_match_list: the bounds of a SELECT condition for the key it reads by.
 #include <cstring>
-#include <vector>
 
 #include "runtime.h"
 #include "select/condition_tree.h"
@@ -140,20 +139,9 @@ bool fill_match_list(const ReportImage& image, int file, const KeyDescriptor& d,
   if (tree == 0 || image.files[file].lookup_pattern == nullptr) return true;
   Filler filler(image, file, d, by_key);
   bool untested = false;
-  std::vector<int> pending{tree};
-  while (!pending.empty()) {
-    const int node = pending.back();
-    pending.pop_back();
-    const int16_t op = node_code(image, node);
-    if (op == kAnd) {
-      pending.push_back(node_right(image, node));
-      pending.push_back(node_left(image, node));
-    } else if (is_comparison(op)) {
-      if (filler.comparison(node)) untested = true;
-    } else {
-      untested = true;
-    }
-  }
+  each_conjunct(image, tree, [&](int node) {
+    if (!is_comparison(node_code(image, node)) || filler.comparison(node)) untested = true;
+  });
   if (!by_key && filler.keep_range_sound()) untested = true;
   return untested;
 }

@@ -1,6 +1,5 @@
 // mark_condition_tree: the equality and range counts that the comparisons
 // of a SELECT condition give each key component.
-#include <vector>
 
 #include "runtime.h"
 #include "select/condition_tree.h"
@@ -58,16 +57,7 @@ void mark_comparison(const ReportImage& image, int file, KeyDescriptor* keys, in
 
 void mark_condition_tree(const ReportImage& image, int file, KeyDescriptor* keys, int count, int tree) {
   if (tree == 0) return;
-  std::vector<int> pending{tree};
-  while (!pending.empty()) {
-    const int node = pending.back();
-    pending.pop_back();
-    const int16_t op = node_code(image, node);
-    if (op == kAnd) {
-      pending.push_back(node_right(image, node));
-      pending.push_back(node_left(image, node));
-    } else if (is_comparison(op)) {
-      mark_comparison(image, file, keys, count, node);
-    }
-  }
+  each_conjunct(image, tree, [&](int node) {
+    if (is_comparison(node_code(image, node))) mark_comparison(image, file, keys, count, node);
+  });
 }

@@ -23,6 +23,10 @@
 
 namespace {
 
+// The variable by which the library's sort is told that its output file is
+// the caller's scratch.
+constexpr char kScratchVariable[] = "ZSORT_SCRATCH";
+
 // Our own directory goes first on the PATH the command sees (once).
 void put_own_directory_first_on_path() {
   static bool done = false;
@@ -39,6 +43,35 @@ void put_own_directory_first_on_path() {
   const std::string path = dir + ":" + (old != nullptr && *old ? old : "/usr/bin:/bin");
   setenv("PATH", path.c_str(), 1);
 }
+
+// Names a file as the sort's scratch in the environment the command gets,
+// for as long as it lives; the variable is then as it was.
+class ScratchNamed {
+ public:
+  explicit ScratchNamed(const char* path) : set_(path != nullptr) {
+    if (!set_) return;
+    if (const char* old = std::getenv(kScratchVariable)) {
+      had_ = true;
+      old_ = old;
+    }
+    setenv(kScratchVariable, path, 1);
+  }
+  ~ScratchNamed() {
+    if (!set_) return;
+    if (had_) {
+      setenv(kScratchVariable, old_.c_str(), 1);
+    } else {
+      unsetenv(kScratchVariable);
+    }
+  }
+  ScratchNamed(const ScratchNamed&) = delete;
+  ScratchNamed& operator=(const ScratchNamed&) = delete;
+
+ private:
+  bool set_;
+  bool had_ = false;
+  std::string old_;
+};
 
 }  // namespace
 
@@ -64,6 +97,9 @@ void sort_work_file(Runtime& rt, int file) {
   }
   std::fflush(stderr);
   put_own_directory_first_on_path();
+  // The work file is ours alone and read once: the library's sort is told
+  // so, and writes its lines over it in place.
+  ScratchNamed scratch(library_sort ? f.temp_name : nullptr);
   // The sort program is started by itself, sparing the interpreter's
   // start-up; only one that cannot be started that way (or a command
   // interpreter of the user's choice) goes through the interpreter, which

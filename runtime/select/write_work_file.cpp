@@ -14,6 +14,7 @@
 
 #include "cleanup.h"
 #include "data/data_file.h"
+#include "data/selection_batch.h"
 #include "data/selection_input.h"
 #include "output/emit_text.h"
 #include "output/report_output.h"
@@ -75,6 +76,9 @@ void write_work_file(Runtime& rt, int file) {
 
   f.selection_input = selection_input_open(f.temp_name);
   if (f.selection_input == nullptr) work_file_failed(rt, "\nCan't re-open work file for SELECT\n");
+  // The sorted lines send the reads anywhere in the file: their records
+  // are read many at a time, in the order they lie there.
+  selection_read_in_batches(f.selection_input, f.library_file);
   f.eof_state = kEofRestart;
   f.selection_condition = 0;  // every line already satisfied it
   release_sort_subscripts(keys);

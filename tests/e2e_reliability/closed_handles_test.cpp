@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -52,16 +51,7 @@ Result run_closed(const ScratchDir& dir, const std::string& program, const std::
     execve(program.c_str(), argv.data(), envp);
     _exit(127);
   }
-  Result r;
-  int st = 0;
-  waitpid(pid, &st, 0);
-  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
-  if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
-  r.out = dir.read(".out");
-  r.err = dir.read(".err");
-  unlink(out_file.c_str());
-  unlink(err_file.c_str());
-  return r;
+  return reliability::finish(dir, {pid, out_file, err_file});
 }
 
 std::string zdb() { return built("tools/zdb/zdb"); }

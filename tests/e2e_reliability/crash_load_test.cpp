@@ -1,13 +1,12 @@
 // crash_load_test: `zdb load` killed with SIGKILL at random moments. Each
-// round loads a small base into a fresh file, then starts a big load and
-// kills it. After the kill `zdb check` either passes, or finds only index
-// damage that `zdb reindex` repairs without touching a record (the dump
-// before and after is the same) and after which the check passes. No
-// record of a load that finished is lost, and every record present is
-// exactly one of the loaded rows. Fixed seed; the kill moments are points
-// of the load's progress (sizes of the growing data file, spread from
-// before its first record to a little past its end), so that they cut
-// loads short however fast or loaded the machine is.
+// round loads a base of a few thousand records (or none) into a fresh
+// file, then starts a big load and kills it. A load is all or nothing: the
+// next command (`zdb check`) puts back the file of a killed load, byte for
+// byte as it was, says so in one line and passes; a load that finished
+// first left every row. Fixed seed; the kill moments are points of the
+// load's progress (sizes of the growing data file, spread from before its
+// first record to a little past its end), so that they cut loads short
+// however fast or loaded the machine is.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/address_sanitizer.h"
 #include "run_program.h"
@@ -29,6 +29,8 @@ namespace {
 using reliability::built;
 using reliability::Result;
 using reliability::ScratchDir;
+using reliability::ended;
+using reliability::size_of;
 
 #ifdef ZAR_ASAN
 constexpr int kRecords = 20000;  // the sanitizer build is about ten times slower
@@ -36,7 +38,7 @@ constexpr int kRecords = 20000;  // the sanitizer build is about ten times slowe
 constexpr int kRecords = 100000;
 #endif
 constexpr int kKills = 10;
-constexpr int kBase = 500;  // rows loaded, whole, before each killed load
+constexpr int kBase = 3000;  // rows loaded, whole, before each killed load
 
 const char* kSchema =
     "access indexed\n"
@@ -71,19 +73,6 @@ std::set<std::string> lines_of(const std::string& text) {
 
 std::string zdb() { return built("tools/zdb/zdb"); }
 
-// True once the process has ended; it stays waitable for finish.
-bool ended(pid_t pid) {
-  siginfo_t info{};
-  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
-
-// The size of a file, 0 while it does not exist.
-uintmax_t size_of(const std::string& path) {
-  std::error_code ec;
-  uintmax_t n = std::filesystem::file_size(path, ec);
-  return ec ? 0 : n;
-}
-
 // Kills loads of kRecords rows at moments chosen at random: into a file
 // that holds kBase records already (a load that keeps the index up record
 // by record), or, with into_empty, into a fresh empty file (a load whose
@@ -108,7 +97,7 @@ void kill_loads(bool into_empty) {
   const std::set<std::string> loaded = lines_of(rows(0));
 
   std::mt19937 rng(20261222);
-  int killed = 0, repaired = 0;
+  int killed = 0, finished_before_kill = 0;
   for (int round = 0; round < kKills; ++round) {
     ASSERT_EQ(reliability::run(dir, zdb(), {"create", "--replace", "s.schema", "db"}).status, 0);
     if (!into_empty) {
@@ -119,6 +108,8 @@ void kill_loads(bool into_empty) {
     // little past its end: the load is killed once the data file has grown
     // by that many bytes (a load that ends first is a finished load).
     const uintmax_t start_bytes = size_of(dir.file("db"));
+    const std::string data = dir.read("db"), index = dir.read("db.i");
+    const std::vector<std::string> files = dir.names();
     const uintmax_t grown = rng() % (whole_bytes + whole_bytes / 10 + 1);
     reliability::Started s = reliability::start(dir, zdb(), {"load", "db", "load.csv"});
     while (!ended(s.pid) && size_of(dir.file("db")) < start_bytes + grown)
@@ -126,43 +117,41 @@ void kill_loads(bool into_empty) {
     kill(s.pid, SIGKILL);
     Result load = reliability::finish(dir, s);
     std::set<std::string> kept = base;
+    Result check = reliability::run(dir, zdb(), {"check", "db"});
     if (load.signal == SIGKILL) {
       ++killed;
+      // Undone by the check, which says so once, unless the load had put
+      // its index in place already (then it stands whole).
+      if (check.err.empty()) {
+        ++finished_before_kill;
+        kept.insert(loaded.begin(), loaded.end());
+      } else {
+        EXPECT_EQ(check.err, "zdb: db: a load that was cut short has been undone; the file is as it was before it\n");
+        EXPECT_TRUE(dir.read("db") == data) << "round " << round << ": the data file is not as it was";
+        EXPECT_TRUE(dir.read("db.i") == index) << "round " << round << ": the index file is not as it was";
+      }
     } else {
       ASSERT_EQ(load.status, 0) << load.err;
+      EXPECT_EQ(check.err, "");
       kept.insert(loaded.begin(), loaded.end());
     }
+    ASSERT_EQ(check.status, 0) << "round " << round << "\n" << check.out << check.err;
+    EXPECT_NE(check.out.find("no damage detected"), std::string::npos) << check.out;
+    EXPECT_EQ(dir.names(), files) << "round " << round << ": files left beside the data file";
 
-    Result check = reliability::run(dir, zdb(), {"check", "db"});
     Result dump = reliability::run(dir, zdb(), {"dump", "db"});
     ASSERT_EQ(dump.status, 0) << dump.err;
-    if (check.status != 0) {
-      ASSERT_EQ(check.status, 1) << check.out << check.err;
-      // Only the index may be damaged: reindex repairs it and the records
-      // stay as they are.
-      Result reindex = reliability::run(dir, zdb(), {"reindex", "db"});
-      ASSERT_EQ(reindex.status, 0) << "round " << round << "\n" << check.out << reindex.err;
-      Result again = reliability::run(dir, zdb(), {"check", "db"});
-      ASSERT_EQ(again.status, 0) << "round " << round << "\n" << again.out;
-      EXPECT_EQ(reliability::run(dir, zdb(), {"dump", "db"}).out, dump.out) << "round " << round;
-      ++repaired;
-    } else {
-      EXPECT_NE(check.out.find("no damage detected"), std::string::npos) << check.out;
-    }
-
-    std::set<std::string> present = lines_of(dump.out);
-    for (const std::string& r : kept) ASSERT_TRUE(present.count(r)) << "round " << round << ": lost " << r;
-    for (const std::string& r : present)
-      ASSERT_TRUE(base.count(r) || loaded.count(r)) << "round " << round << ": not loaded: " << r;
+    EXPECT_EQ(dump.err, "");
+    EXPECT_EQ(lines_of(dump.out), kept) << "round " << round;
   }
   // The moments chosen must really have cut loads short.
   EXPECT_GE(killed, kKills / 2);
-  std::printf("killed %d of %d loads; %d needed a reindex; a whole load of %d records takes %ld ms\n", killed,
-              kKills, repaired, kRecords, whole_us / 1000);
+  std::printf("killed %d of %d loads (%d of them once their index was in place); a whole load of %d records takes %ld ms\n",
+              killed, kKills, finished_before_kill, kRecords, whole_us / 1000);
 }
 
-TEST(CrashLoad, KilledLoadsLoseNothingAndLeaveOnlyWhatReindexRepairs) { kill_loads(false); }
+TEST(CrashLoad, KilledLoadsIntoAFileWithRecordsLeaveItAsItWas) { kill_loads(false); }
 
-TEST(CrashLoad, KilledLoadsIntoAnEmptyFileLeaveOnlyWhatReindexRepairs) { kill_loads(true); }
+TEST(CrashLoad, KilledLoadsIntoAnEmptyFileLeaveItEmpty) { kill_loads(true); }
 
 }  // namespace

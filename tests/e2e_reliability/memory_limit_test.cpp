@@ -4,7 +4,6 @@
 // leaves the files as they were.
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -51,16 +50,7 @@ Result run_limited(const ScratchDir& dir, const std::string& program, const std:
     execv(argv[0], argv.data());
     _exit(126);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Result r;
-  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  else r.signal = WTERMSIG(status);
-  r.out = dir.read(".limited_out");
-  r.err = dir.read(".limited_err");
-  unlink(out.c_str());
-  unlink(err.c_str());
-  return r;
+  return reliability::finish(dir, {pid, out, err});
 }
 
 // Too little room even to load the program's shared libraries or set up its

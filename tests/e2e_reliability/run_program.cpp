@@ -60,7 +60,7 @@ std::vector<std::string> ScratchDir::list(const std::string& dir) {
 }
 
 Started start(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& args,
-              const std::vector<std::string>& env) {
+              const std::vector<std::string>& env, const std::function<void()>& in_child) {
   static int serial = 0;
   Started s;
   s.out_file = dir.file(".out" + std::to_string(serial));
@@ -77,6 +77,7 @@ Started start(const ScratchDir& dir, const std::string& program, const std::vect
     dup2(out, 1);
     dup2(err, 2);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    if (in_child) in_child();
     std::vector<char*> argv;
     for (std::string& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -103,9 +104,20 @@ Result finish(const ScratchDir& dir, const Started& s) {
   return r;
 }
 
+bool ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+uintmax_t size_of(const std::string& path) {
+  std::error_code ec;
+  const uintmax_t n = std::filesystem::file_size(path, ec);
+  return ec ? 0 : n;
+}
+
 Result run(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& args,
-           const std::vector<std::string>& env) {
-  return finish(dir, start(dir, program, args, env));
+           const std::vector<std::string>& env, const std::function<void()>& in_child) {
+  return finish(dir, start(dir, program, args, env, in_child));
 }
 
 }  // namespace reliability

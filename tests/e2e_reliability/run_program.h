@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,13 +46,19 @@ struct Started {
 };
 
 // Starts program with args in dir, standard input from /dev/null and the
-// outputs to files in dir. env entries ("NAME=value") are added.
+// outputs to files in dir. env entries ("NAME=value") are added. in_child,
+// when given, runs in the new process just before the program is started
+// (to set a limit, say).
 Started start(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& args,
-              const std::vector<std::string>& env = {});
+              const std::vector<std::string>& env = {}, const std::function<void()>& in_child = {});
 // Waits for it to end and collects the result.
 Result finish(const ScratchDir& dir, const Started& s);
+// True once the started process has ended; it stays waitable for finish.
+bool ended(pid_t pid);
+// The size of a file, 0 while it does not exist.
+uintmax_t size_of(const std::string& path);
 // Runs program to its end.
 Result run(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& args,
-           const std::vector<std::string>& env = {});
+           const std::vector<std::string>& env = {}, const std::function<void()>& in_child = {});
 
 }  // namespace reliability

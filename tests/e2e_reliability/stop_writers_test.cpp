@@ -1,7 +1,6 @@
 // stop_writers_test: zdb writers ended from outside. SIGINT or SIGTERM to a
-// load stops it at a record boundary: it says how far it got, exits with
-// status 1, and the file checks clean without a reindex, holding the base
-// records and a first part of the load's rows, in order. SIGKILL to a
+// load stops it: it says how far it got, exits with status 1, and leaves
+// the file as it was before the load, which checks clean. SIGKILL to a
 // reindex at points of its progress leaves the old index, byte for byte,
 // or (once it has finished) the new one; either way the file checks clean.
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/address_sanitizer.h"
 #include "run_program.h"
@@ -26,6 +26,8 @@ namespace {
 using reliability::built;
 using reliability::Result;
 using reliability::ScratchDir;
+using reliability::ended;
+using reliability::size_of;
 
 std::string zdb() { return built("tools/zdb/zdb"); }
 
@@ -41,17 +43,6 @@ std::string rows(const std::string& prefix, int n) {
   return s;
 }
 
-uintmax_t size_of(const std::string& path) {
-  std::error_code ec;
-  uintmax_t n = std::filesystem::file_size(path, ec);
-  return ec ? 0 : n;
-}
-
-bool ended(pid_t pid) {
-  siginfo_t info{};
-  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
-
 #ifdef ZAR_ASAN
 constexpr int kRows = 30000;
 #else
@@ -59,23 +50,30 @@ constexpr int kRows = 200000;
 #endif
 
 // Signals loads of kRows rows into a file holding `base` records (none:
-// a fresh file, whose index is built after the records): stopped between
-// two batches, the records written so far are there, indexed, each once.
+// a fresh file, whose index is built after the records) at points of their
+// progress: each stops, says so in one line and leaves the file as it was
+// before it, byte for byte, with nothing beside it.
 void stop_loads(int base) {
   ScratchDir dir;
   dir.write("s.schema", kSchema);
   dir.write("base.csv", rows("b", base));
   dir.write("big.csv", rows("g", kRows));
   int stopped = 0;
-  for (int sig : {SIGINT, SIGTERM, SIGINT}) {
+  // Points of the load's progress: bytes the data file has grown by (a
+  // little, a good part of the whole load's 17-byte records, all of them).
+  const uintmax_t points[] = {20 * 17, uintmax_t(kRows) * 17 / 2, uintmax_t(kRows) * 17};
+  int round = 0;
+  for (int sig : {SIGINT, SIGTERM, SIGINT, SIGTERM}) {
     ASSERT_EQ(reliability::run(dir, zdb(), {"create", "--replace", "s.schema", "db"}).status, 0);
     if (base > 0) {
       ASSERT_EQ(reliability::run(dir, zdb(), {"load", "db", "base.csv"}).status, 0);
     }
+    const std::string data = dir.read("db"), index = dir.read("db.i");
+    const std::vector<std::string> files = dir.names();
     const uintmax_t start = size_of(dir.file("db"));
+    const uintmax_t point = points[round++ % 3];
     reliability::Started s = reliability::start(dir, zdb(), {"load", "db", "big.csv"});
-    // Signalled once it has written some of its records.
-    while (!ended(s.pid) && size_of(dir.file("db")) < start + 20 * 17 * (stopped + 1))
+    while (!ended(s.pid) && size_of(dir.file("db")) < start + point)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     kill(s.pid, sig);
     Result r = reliability::finish(dir, s);
@@ -85,24 +83,27 @@ void stop_loads(int base) {
     EXPECT_EQ(r.status, 1);
     std::smatch m;
     const std::regex said("zdb: db: stopped by (SIGINT|SIGTERM) after ([0-9]+) of " + std::to_string(kRows) +
-                          " records loaded; the file is closed and sound\n");
+                          " records \\(nothing was loaded\\)\n");
     ASSERT_TRUE(std::regex_match(r.err, m, said)) << r.err;
     EXPECT_EQ(m[1], sig == SIGINT ? "SIGINT" : "SIGTERM");
-    const int loaded = std::stoi(m[2]);
+    EXPECT_EQ(r.out, "");
+    // The files as they were, and nothing left beside them.
+    EXPECT_TRUE(dir.read("db") == data) << "the data file changed";
+    EXPECT_TRUE(dir.read("db.i") == index) << "the index file changed";
+    EXPECT_EQ(dir.names(), files);
     Result check = reliability::run(dir, zdb(), {"check", "db"});
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_NE(check.out.find(": " + std::to_string(base + loaded) + " active"), std::string::npos) << check.out;
-    // Exactly the base and the first `loaded` rows, each once.
+    EXPECT_EQ(check.err, "");
+    EXPECT_NE(check.out.find(": " + std::to_string(base) + " active"), std::string::npos) << check.out;
     Result dump = reliability::run(dir, zdb(), {"dump", "db"});
-    std::string want = rows("b", base) + rows("g", loaded).substr(9);
-    EXPECT_EQ(dump.out, want);
+    EXPECT_EQ(dump.out, rows("b", base));
   }
   EXPECT_GE(stopped, 1) << "every load finished before its signal";
 }
 
-TEST(StopWriters, SignalStopsALoadAtARecordBoundaryAndTheFileChecksClean) { stop_loads(100); }
+TEST(StopWriters, SignalStopsALoadIntoAFileWithRecordsAndLeavesItAsItWas) { stop_loads(3000); }
 
-TEST(StopWriters, SignalStopsALoadIntoAnEmptyFileAndTheFileChecksClean) { stop_loads(0); }
+TEST(StopWriters, SignalStopsALoadIntoAnEmptyFileAndLeavesItEmpty) { stop_loads(0); }
 
 TEST(StopWriters, KilledReindexLeavesTheOldIndexOrTheNewOne) {
   ScratchDir dir;

@@ -3,10 +3,8 @@
 // limit, with SIGXFSZ ignored so the write returns an error instead of
 // killing the program), `zdb load` and `zdb reindex` must fail with status 1
 // and one line saying so, and what they leave must be repairable.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,39 +25,11 @@ using reliability::ScratchDir;
 
 // Runs zdb with args in dir, no file it writes allowed past limit bytes.
 Result zdb_limited(const ScratchDir& dir, const std::vector<std::string>& args, rlim_t limit) {
-  const std::string program = built("tools/zdb/zdb");
-  const std::string out_file = dir.file(".out"), err_file = dir.file(".err");
-  std::vector<std::string> argv_s{program};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(127);
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
+  return reliability::run(dir, built("tools/zdb/zdb"), args, {"COUNTRY=01"}, [limit] {
     signal(SIGXFSZ, SIG_IGN);
     rlimit r{limit, limit};
     if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(126);
-    setenv("COUNTRY", "01", 1);
-    std::vector<char*> argv;
-    for (std::string& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  Result res;
-  int st = 0;
-  waitpid(pid, &st, 0);
-  if (WIFEXITED(st)) res.status = WEXITSTATUS(st);
-  if (WIFSIGNALED(st)) res.signal = WTERMSIG(st);
-  res.out = dir.read(".out");
-  res.err = dir.read(".err");
-  unlink(out_file.c_str());
-  unlink(err_file.c_str());
-  return res;
+  });
 }
 
 Result zdb(const ScratchDir& dir, const std::vector<std::string>& args) {
@@ -123,14 +93,12 @@ TEST_F(WriteBack, LoadWhoseIndexCannotBeWrittenFails) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   // Into the empty file the index is built after the records, beside the
-  // old one: its build fails, and the old index is left as it was.
-  EXPECT_EQ(r.err,
-            "zdb: stock: i/o error on `stock.i' [File too large] (the records were inserted; "
-            "`zdb check' tells whether the indexes need `zdb reindex')\n");
-  // The limit fell between the two files' sizes, as the test means it to.
-  EXPECT_LT(size("stock"), static_cast<long>(kLimit));
+  // old one: its build fails, and the load is undone whole.
+  EXPECT_EQ(r.err, "zdb: stock: i/o error on `stock.i' [File too large] (nothing was loaded)\n");
+  EXPECT_EQ(size("stock"), 0);
   EXPECT_EQ(size("stock.i"), created_index);
   EXPECT_EQ(size("stock.rebuild.i"), -1);
+  EXPECT_EQ(size("stock.zdb-load~"), -1);
   // Unhindered, the same load succeeds: the limit alone made it fail.
   ScratchDir other;
   other.write("stock.schema", kSchema);
@@ -140,13 +108,15 @@ TEST_F(WriteBack, LoadWhoseIndexCannotBeWrittenFails) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::ifstream big(other.file("stock.i"), std::ios::binary | std::ios::ate);
   EXPECT_GT(static_cast<long>(big.tellg()), static_cast<long>(kLimit));
-  // What the failed load left: the check finds the index short of its
-  // blocks, reindex repairs it and every record is there.
+  // The limit falls between the two files' sizes, as the test means it to.
+  std::ifstream records(other.file("stock"), std::ios::binary | std::ios::ate);
+  EXPECT_LT(static_cast<long>(records.tellg()), static_cast<long>(kLimit));
+  // What the failed load left is the empty file it started from: it checks
+  // clean and holds no record.
   r = zdb(dir_, {"check", "stock"});
-  EXPECT_EQ(r.status, 1) << r.out;
-  Result want = zdb(other, {"dump", "stock"});
-  ASSERT_EQ(want.status, 0);
-  expect_repairable(want.out);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(zdb(dir_, {"dump", "stock"}).out, "code,name\n");
 }
 
 TEST_F(WriteBack, ReindexWhoseIndexCannotBeWrittenFails) {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "commands.h"
+
 namespace zdb {
 namespace {
 
@@ -24,6 +26,21 @@ std::string dir_of(const std::string& path) {
 
 }  // namespace
 
+bool start_beside(const std::string& given, FileLockHold& lock, std::string& name, FileState& s) {
+  if (!hold_file_lock(given, Use::Change, lock)) return false;
+  // A logical name stands for the data file at its path: the work is done
+  // there, beside it.
+  name = data_path_of(given);
+  s = inspect_files(name);
+  if (!s.known) {
+    // Not a data file with a dictionary: the open says why.
+    OpenFile file(name.c_str(), "r");
+    if (file.get() != nullptr) complain(name + ": not a data file with a dictionary");
+    return false;
+  }
+  return true;
+}
+
 std::string beside_name(const std::string& name, const std::string& what) { return name + ".zdb-" + what + "~"; }
 
 bool sync_file(const std::string& path, std::string& error) {
@@ -36,6 +53,14 @@ bool sync_file(const std::string& path, std::string& error) {
   if (!ok) error = why("sync", path);
   ::close(fd);
   return ok;
+}
+
+void start_writeback(int fd) {
+#if defined(__linux__)
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
 }
 
 bool put_in_place(const std::string& from, const std::string& to, std::string& error) {

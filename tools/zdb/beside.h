@@ -7,13 +7,27 @@
 
 #include <string>
 
+#include "file_lock.h"
+#include "file_state.h"
+
 namespace zdb {
+
+// The start of a command that makes N's files anew beside them: takes the
+// lock for changes on given (a path or a logical name), sets name to the
+// path of its data file and s to what its files show. False, said on the
+// error output, when the lock is refused or N is no data file with a
+// dictionary.
+bool start_beside(const std::string& given, FileLockHold& lock, std::string& name, FileState& s);
 
 // The name of N's work files: N followed by a suffix of the command's.
 std::string beside_name(const std::string& name, const std::string& what);
 
 // Writes what the system still holds of the file to the disk.
 bool sync_file(const std::string& path, std::string& error);
+
+// Starts writing what the system holds of the open file to the disk,
+// without waiting, so that a sync_file later has less to wait for.
+void start_writeback(int fd);
 
 // Renames from over to, then syncs the directory of to.
 bool put_in_place(const std::string& from, const std::string& to, std::string& error);

@@ -276,18 +276,10 @@ dx::CheckReport check_with_progress(FileControlBlock* f, const std::string& labe
 
 int check_file(const std::string& name, std::string& report) {
   auto put = [&](const std::string& line) { report += line + "\n"; };
-  FileLockHold lock;
-  if (!hold_file_lock(name, Use::Read, lock)) return 1;
-  const std::string path = data_path_of(name);
-  FileState state = inspect_files(path);
-  ReadView view(path, state);
-  if (view.path().empty()) {
-    complain(view.error());
-    return 1;
-  }
-  OpenFile file(view.path().c_str(), "r");
+  ReadOpen file(name);
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
+  const FileState& state = file.state();
   // The indexes first: a sound primary key index tells which records
   // repeat a key, so the records need no search of their own.
   dx::CheckReport rep;

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "d/d.h"
 #include "dx/dxcheck.h"
 #include "file_lock.h"
+#include "file_state.h"
 
 namespace zdb {
 
@@ -82,6 +84,29 @@ class OpenFile {
  private:
   FileControlBlock* f_;
   FileLockHold lock_;
+};
+
+// A data file opened to read as check, dump and stat read it: under the
+// reader's lock on given (a path, or a logical name), through a ReadView,
+// so that nothing is made beside it. When the lock, the view or the open
+// fails, complains and holds no file.
+class ReadOpen {
+ public:
+  explicit ReadOpen(const std::string& given);
+  ReadOpen(const ReadOpen&) = delete;
+  ReadOpen& operator=(const ReadOpen&) = delete;
+
+  FileControlBlock* get() const { return file_ ? file_->get() : nullptr; }
+  // The data file's path, and what its files showed before the open.
+  const std::string& path() const { return path_; }
+  const FileState& state() const { return state_; }
+
+ private:
+  FileLockHold lock_;
+  std::string path_;
+  FileState state_;
+  std::optional<ReadView> view_;
+  std::optional<OpenFile> file_;
 };
 
 }  // namespace zdb

@@ -76,23 +76,12 @@ int dump_command(int argc, char** argv) {
   if (args.size() != 1) {
     return wrong_use("dump");
   }
-  FileLockHold lock;
-  if (!hold_file_lock(args[0], Use::Read, lock)) return 1;
-  const std::string path = data_path_of(args[0]);
-  ReadView view(path, inspect_files(path));
-  if (view.path().empty()) {
-    complain(view.error());
-    return 1;
-  }
-  OpenFile file(view.path().c_str(), "r");
+  ReadOpen file(args[0]);
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
   const std::vector<DumpField> fields = dump_fields(*f->dictionary);
   const std::vector<std::string> names = dump_names(fields);
-  std::vector<const char*> list;
-  for (const std::string& n : names) list.push_back(n.c_str());
-  list.push_back(nullptr);
-  int32_t size = dblist(list.data(), f);
+  const int32_t size = list_fields(f, names);
   if (size < 0) {
     complain(derrmsg());
     return 1;

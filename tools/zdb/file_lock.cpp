@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "load_journal.h"
 #include "stop.h"
 #include "sys/sysfile.h"
 
@@ -110,6 +111,20 @@ int FileLockHold::take(const std::string& path, const std::string& shown, Use us
     if (stat(path.c_str(), &now) == 0 && fstat(fd, &st) == 0 && (now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
       sys::file_close(fd);
       continue;
+    }
+    // A load killed part-way left its journal: the file is put back as it
+    // was before that load, before anyone reads it.
+    std::string error;
+    switch (undo_cut_load(path, error)) {
+      case CutLoad::Undone:
+        complain(shown + ": a load that was cut short has been undone; the file is as it was before it");
+        break;
+      case CutLoad::Failed:
+        complain(shown + ": a load was cut short and can't be undone yet: " + error);
+        sys::file_close(fd);
+        return 0;
+      default:
+        break;
     }
     fd_ = fd;
     remember(fd, use);

@@ -9,21 +9,22 @@
 // dump writes, each once, and no other. Every line is read and converted
 // first (into a spool that spills into an unnamed file beside the data
 // file, so the memory held does not grow with the input), so a bad value
-// refuses the whole load and changes nothing. The rows then go in, in
-// batches (dinsertn: a batch's records are written, then their index
-// entries made); an insert that fails stops the load after the records
-// already inserted, and says how many. A file that is damaged (a partial last
-// record, a missing index file, an index that does not agree with the
-// data) is not written to. With --unique a row whose primary key is
-// already in the file, or on an earlier row, refuses the load before
+// refuses the whole load and changes nothing. A file that is damaged (a
+// partial last record, a missing index file, an index that does not agree
+// with the data) is not written to. With --unique a row whose primary key
+// is already in the file, or on an earlier row, refuses the load before
 // anything is inserted.
 //
-// Into an indexed file that holds no records yet (and is not logged), the
-// batches are written without index entries (dappendn) and the index is
-// built afterwards from the records, bottom-up, beside the old one and
-// renamed over it: the same records and finds, in a fraction of the time.
-// A kill before the rename leaves records the index does not name, which
-// `zdb reindex' mends; nothing that was written is lost.
+// Into a sequential or indexed file that is not logged and has no deleted
+// records for inserts to take, the load is all or nothing (load_whole): a
+// failure, a signal or a kill anywhere leaves the file as it was. Its
+// records go after the file's own, in batches (one write per batch), and
+// their index is made beside the old one and renamed over it at the end:
+// a copy of the old index that takes the new entries, or, into a file
+// that held no records, an index built once from the records, bottom-up.
+// Other files take the rows through dinsertn one at a time, in batches; an
+// insert that fails stops such a load after the records already inserted,
+// and says how many.
 #include <fcntl.h>
 
 #include <algorithm>
@@ -41,13 +42,17 @@
 #include "d/drec.h"
 #include "err/derror.h"
 #include "file_state.h"
+#include "beside.h"
 #include "index_beside.h"
+#include "load_journal.h"
 #include "json.h"
 #include "progress_input.h"
 #include "record_json.h"
 #include "row_spool.h"
 #include "table.h"
 #include "stop.h"
+#include "sys/sysfile.h"
+#include "dt/dt.h"
 
 namespace zdb {
 namespace {
@@ -125,6 +130,18 @@ bool header_is_sound(const FileControlBlock* f, const std::string& csv, const st
     }
   }
   return true;
+}
+
+// Makes the header's names, in its order, the field list of f: the size of
+// the buffer a row is converted into, or -1 (said) when a name is no field
+// of f or the header is not sound.
+int32_t list_header(FileControlBlock* f, const std::string& source, const std::vector<std::string>& header) {
+  const int32_t size = list_fields(f, header);
+  if (size < 0) {
+    complain(source + ": line 1: " + derrmsg());
+    return -1;
+  }
+  return header_is_sound(f, source, header) ? size : -1;
 }
 
 // Reads JSON Lines into rows, laid out by the field list of dump's names.
@@ -205,15 +222,8 @@ bool read_csv_rows(std::istream& in, FileControlBlock* f, const std::string& sou
     return false;
   }
   header.resize(fields);
-  std::vector<const char*> names;
-  for (const std::string& h : header) names.push_back(h.c_str());
-  names.push_back(nullptr);
-  int32_t size = dblist(names.data(), f);
-  if (size < 0) {
-    complain(source + ": line 1: " + derrmsg());
-    return false;
-  }
-  if (!header_is_sound(f, source, header)) return false;
+  const int32_t size = list_header(f, source, header);
+  if (size < 0) return false;
   const std::vector<FieldMap>& map = *f->field_list;
   Row converted{0, std::vector<uint8_t>(static_cast<size_t>(size))};
   while (true) {
@@ -259,15 +269,8 @@ bool read_table_rows(std::istream& in, FileControlBlock* f, const std::string& s
     complain(source + ": line " + std::to_string(table.line()) + ": " + error);
     return false;
   }
-  std::vector<const char*> names;
-  for (const std::string& h : header) names.push_back(h.c_str());
-  names.push_back(nullptr);
-  int32_t size = dblist(names.data(), f);
-  if (size < 0) {
-    complain(source + ": line 1: " + derrmsg());
-    return false;
-  }
-  if (!header_is_sound(f, source, header)) return false;
+  const int32_t size = list_header(f, source, header);
+  if (size < 0) return false;
   const std::vector<FieldMap>& map = *f->field_list;
   while (table.record(row, error)) {
     std::vector<uint8_t> b(static_cast<size_t>(size), 0);
@@ -285,6 +288,114 @@ bool read_table_rows(std::istream& in, FileControlBlock* f, const std::string& s
     return false;
   }
   return true;
+}
+
+// True when every record of a load goes after the last one: a sequential
+// or indexed file, not logged, without a chain of deleted records that
+// inserts take from. Such a load changes no byte the file held before.
+bool only_adds_at_the_end(FileControlBlock* f) {
+  if ((f->access_method != kSequential && f->access_method != kIndexed) || f->log_flag != 0) return false;
+  if ((f->flags & kFlagReuse) == 0 || f->data_offset + 4u > f->record_length) return true;
+  if (dread(f, 0) == 0) {
+    (void)derror();  // no control record yet: the first insert makes it
+    return true;
+  }
+  return f->record_buffer[0] != kStatusActive;
+}
+
+// A load that only adds records at the end, all or nothing: under the
+// journal of load_journal.h the records go after the old ones, and their
+// index is made beside the old index (a copy of it that takes the new
+// entries one by one, or, for a file that held no records, an index built
+// once from the records, bottom-up) and put in its place at the end. A
+// failure, a signal or running out of memory anywhere puts the file back
+// as it was; so does the next zdb command after a kill.
+int load_whole(const std::string& name, OpenFile& file, RowSpool& records, size_t per_batch) {
+  FileControlBlock* f = file.get();
+  const std::string path = f->name;
+  const size_t total = records.size(), size = records.row_size();
+  const int32_t existing = dnrec(f);
+  const bool indexed = dhasindex(f);
+  const bool rebuild = indexed && existing == 0;
+  const int64_t size_before = sys::file_size(f->data_handle);
+  std::string error;
+  if (existing < 0 || size_before < 0) {
+    complain(name + ": " + derrmsg() + " (nothing was loaded)");
+    return 1;
+  }
+  if (!begin_load_journal(path, size_before, error)) {
+    complain(name + ": " + error + " (nothing was loaded)");
+    return 1;
+  }
+  // Running out of memory unwinds through here: the file is put back as it
+  // was before the program says so.
+  struct Undo {
+    OpenFile& file;
+    const std::string& path;
+    bool armed = true;
+    ~Undo() {
+      if (!armed) return;
+      try {
+        if (file.get() != nullptr) (void)dclose(file.release());
+        std::string ignored;
+        (void)undo_cut_load(path, ignored);
+      } catch (...) {
+      }
+    }
+  } undo{file, path};
+  // Closes the file if it is still open and puts it back as it was; what
+  // is said after `name: `.
+  auto give_up = [&](const std::string& what) {
+    undo.armed = false;
+    if (file.get() != nullptr) (void)dclose(file.release());
+    std::string undo_error;
+    if (undo_cut_load(path, undo_error) == CutLoad::Failed)
+      complain(name + ": " + what + "; the load could not be undone yet (" + undo_error +
+               "): the next zdb command on the file undoes it");
+    else
+      complain(name + ": " + what + " (nothing was loaded)");
+    return 1;
+  };
+  auto stopped = [&](size_t done) {
+    return give_up(std::string(stopped_by()) + " after " + std::to_string(done) + " of " + std::to_string(total) +
+                   " records");
+  };
+  if (indexed && !open_index_beside(f, !rebuild, error)) return give_up(error);
+  std::vector<uint8_t> batch(per_batch * size);
+  std::vector<long> lines(per_batch);
+  tools::Progress inserting("load " + name, "records", total);
+  for (size_t i = 0; i < total;) {
+    inserting.update(i);
+    if (stop_requested()) return stopped(i);
+    size_t k = 0;
+    const size_t want = std::min(per_batch, total - i);
+    while (k < want && records.next(&lines[k], batch.data() + k * size, size)) ++k;
+    const int32_t added = k == 0 ? 0
+                          : rebuild ? dappendn(batch.data(), size, static_cast<int32_t>(k), f)
+                                    : dinsertn(batch.data(), size, static_cast<int32_t>(k), f);
+    if (added < static_cast<int32_t>(k))
+      return give_up("record of line " + std::to_string(lines[static_cast<size_t>(added)]) + ": " + derrmsg());
+    i += k;
+    if (k < want) return give_up(records.failed());
+  }
+  inserting.finish();
+  // The records start on their way to the disk while the index is made.
+  start_writeback(f->data_handle);
+  if (indexed) {
+    if (!put_index_beside_in_place(file.release(), rebuild, error, stop_requested))
+      return error.empty() ? stopped(total) : give_up(error);
+  } else {
+    if (dclose(file.release()) != 1) return give_up(derrmsg());
+    if (!sync_file(path, error)) return give_up(error);
+    if (stop_requested()) return stopped(total);
+  }
+  // The load stands from here on.
+  undo.armed = false;
+  if (!end_load_journal(path, indexed, error)) {
+    complain(name + ": " + error + " (the records were loaded)");
+    return 1;
+  }
+  return 0;
 }
 
 // Standard input can be read: open, and not the write-only stand-in the
@@ -361,11 +472,7 @@ int load_command(int argc, char** argv) {
   ProgressInput reading("load " + name, args[1], *input);
   if (format == "json") {
     const std::vector<DumpField> fields = dump_fields(*f->dictionary);
-    const std::vector<std::string> names = dump_names(fields);
-    std::vector<const char*> list;
-    for (const std::string& n : names) list.push_back(n.c_str());
-    list.push_back(nullptr);
-    int32_t size = dblist(list.data(), f);
+    const int32_t size = list_fields(f, dump_names(fields));
     if (size < 0) {
       complain(name + ": " + derrmsg());
       return 1;
@@ -391,14 +498,12 @@ int load_command(int argc, char** argv) {
     complain(name + ": " + records.failed() + " (nothing was loaded)");
     return 1;
   }
-  // The rows go in batches: the library writes a batch's records with one
-  // write, then makes their index entries.
   const size_t total = records.size(), size = records.row_size();
-  // An empty indexed file gets its index built once, after the records.
-  const bool bulk = total > 0 && f->access_method == kIndexed && f->log_flag == 0 && dhasindex(f) && dnrec(f) == 0;
-  std::string built_error;
-  auto build_index = [&] { return rebuild_index_and_close(file.release(), built_error); };
   const size_t per_batch = std::max<size_t>(1, kBatchBytes / std::max<size_t>({size, f->record_length, 1}));
+  if (total > 0 && only_adds_at_the_end(f)) return load_whole(name, file, records, per_batch);
+  // One record at a time through the library (a hashed or logged file, or
+  // one whose deleted records are taken again): in batches, each record
+  // with its index entries.
   std::vector<uint8_t> batch(per_batch * size);
   std::vector<long> lines(per_batch);
   tools::Progress inserting("load " + name, "records", total);
@@ -406,38 +511,30 @@ int load_command(int argc, char** argv) {
     inserting.update(i);
     if (stop_requested()) {
       // Between two batches: the file is closed whole, with its indexes.
-      bool closed = bulk ? build_index() : dclose(file.release()) == 1;
+      bool closed = dclose(file.release()) == 1;
       complain(name + ": " + stopped_by() + " after " + std::to_string(i) + " of " + std::to_string(total) +
-               " records loaded" +
-               (closed ? "; the file is closed and sound" : std::string("; ") + (bulk ? built_error : derrmsg())));
+               " records loaded" + (closed ? "; the file is closed and sound" : std::string("; ") + derrmsg()));
       return 1;
     }
     size_t k = 0;
     const size_t want = std::min(per_batch, total - i);
     while (k < want && records.next(&lines[k], batch.data() + k * size, size)) ++k;
-    const int32_t added = k == 0 ? 0
-                          : bulk ? dappendn(batch.data(), size, static_cast<int32_t>(k), f)
-                                 : dinsertn(batch.data(), size, static_cast<int32_t>(k), f);
+    const int32_t added = k == 0 ? 0 : dinsertn(batch.data(), size, static_cast<int32_t>(k), f);
     if (added < static_cast<int32_t>(k)) {
-      const std::string why = derrmsg();
-      if (bulk && !build_index())
-        complain(name + ": " + built_error + " (the records were written; `zdb reindex' makes their index)");
-      complain(name + ": record of line " + std::to_string(lines[static_cast<size_t>(added)]) + ": " + why +
+      complain(name + ": record of line " + std::to_string(lines[static_cast<size_t>(added)]) + ": " + derrmsg() +
                " (" + std::to_string(i + static_cast<size_t>(added)) + " records loaded before it)");
       return 1;
     }
     i += k;
     if (k < want) {
-      if (bulk && !build_index())
-        complain(name + ": " + built_error + " (the records were written; `zdb reindex' makes their index)");
       complain(name + ": " + records.failed() + " (" + std::to_string(i) + " records loaded before it)");
       return 1;
     }
   }
   // The close writes out what the library still holds: its failure is the
   // load's failure.
-  if (bulk ? !build_index() : dclose(file.release()) != 1) {
-    complain(name + ": " + (bulk ? built_error : derrmsg()) + " (the records were inserted; `zdb check' tells whether the indexes need `zdb reindex')");
+  if (dclose(file.release()) != 1) {
+    complain(name + ": " + derrmsg() + " (the records were inserted; `zdb check' tells whether the indexes need `zdb reindex')");
     return 1;
   }
   return 0;

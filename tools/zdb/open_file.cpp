@@ -79,4 +79,16 @@ FileControlBlock* OpenFile::release() {
   return f;
 }
 
+ReadOpen::ReadOpen(const std::string& given) {
+  if (!hold_file_lock(given, Use::Read, lock_)) return;
+  path_ = data_path_of(given);
+  state_ = inspect_files(path_);
+  view_.emplace(path_, state_);
+  if (view_->path().empty()) {
+    complain(view_->error());
+    return;
+  }
+  file_.emplace(view_->path().c_str(), "r");
+}
+
 }  // namespace zdb

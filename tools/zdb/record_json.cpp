@@ -70,6 +70,13 @@ std::vector<std::string> dump_names(const std::vector<DumpField>& fields) {
   return names;
 }
 
+int32_t list_fields(FileControlBlock* f, const std::vector<std::string>& names) {
+  std::vector<const char*> list;
+  for (const std::string& n : names) list.push_back(n.c_str());
+  list.push_back(nullptr);
+  return dblist(list.data(), f);
+}
+
 std::string field_to_json(const uint8_t* in, int type, int length) {
   switch (type) {
     case kTypeChar:

@@ -14,6 +14,7 @@
 #include "json.h"
 
 struct Dictionary;
+struct FileControlBlock;
 
 namespace zdb {
 
@@ -28,6 +29,10 @@ std::vector<DumpField> dump_fields(const Dictionary& dict);
 
 // Their names as the field list takes them: name, or name[i] per element.
 std::vector<std::string> dump_names(const std::vector<DumpField>& fields);
+
+// Makes these names, in their order, the field list of f (dblist): the
+// size of the buffer it lays out, or -1 with the error recorded.
+int32_t list_fields(FileControlBlock* f, const std::vector<std::string>& names);
 
 // One value as JSON text.
 std::string field_to_json(const uint8_t* in, int type, int length);

@@ -95,20 +95,10 @@ int repair_command(int argc, char** argv) {
   if (argc != 2) {
     return wrong_use("repair");
   }
-  const std::string given = argv[1];
   FileLockHold lock;
-  if (!hold_file_lock(given, Use::Change, lock)) return 1;
-  // A logical name stands for the data file at its path: the work is done
-  // there, beside it.
-  const std::string name = data_path_of(given);
-  FileState s = inspect_files(name);
-  if (!s.known) {
-    // Not a data file with a dictionary: the open says why.
-    OpenFile file(name.c_str(), "r");
-    if (file.get() == nullptr) return 1;
-    complain(name + ": not a data file with a dictionary");
-    return 1;
-  }
+  std::string name;
+  FileState s;
+  if (!start_beside(argv[1], lock, name, s)) return 1;
   bool changed = false;
   if (s.partial_bytes > 0) {
     if (!cut_partial(name, s)) return 1;

@@ -182,18 +182,11 @@ int stat_command(int argc, char** argv) {
     json = value == "json";
   }
   if (args.size() != 1) return wrong_use("stat");
-  FileLockHold lock;
-  if (!hold_file_lock(args[0], Use::Read, lock)) return 1;
-  const std::string path = data_path_of(args[0]);
-  const FileState state = inspect_files(path);
-  ReadView view(path, state);
-  if (view.path().empty()) {
-    complain(view.error());
-    return 1;
-  }
-  OpenFile file(view.path().c_str(), "r");
+  ReadOpen file(args[0]);
   FileControlBlock* f = file.get();
   if (f == nullptr) return 1;
+  const std::string& path = file.path();
+  const FileState& state = file.state();
   Figures s{args[0], f, count_records(f), size_of(path), size_of(path + ".d"), size_of(path + ".i"),
             dhasindex(f), state.index_missing, {}};
   if (s.has_index_file && !s.index_missing && dxstat(f, &s.index) == 0) {

@@ -167,6 +167,21 @@ bool open_output(const std::string& path, Output* out, std::string* why) {
     *why = with_reason("cannot write " + quoted(path), errno);
     return false;
   }
+  // The caller's scratch file: written over where it lies. The whole input
+  // has been read before the output is opened, so the file may be one of
+  // the inputs.
+  const char* scratch = std::getenv(kScratchVariable);
+  if (exists && scratch != nullptr && *scratch != '\0' && path == scratch) {
+    out->fd = open(place.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out->fd < 0) {
+      *why = with_reason("cannot open " + quoted(path), errno);
+      return false;
+    }
+    out->in_place = true;
+    out->old_size = static_cast<uint64_t>(st.st_size);
+    out->path = place;
+    return true;
+  }
   // Best a file without a name, given one only when it is complete, so that
   // nothing is left behind however the sort ends; else a hidden name, which
   // an interrupt removes.
@@ -214,6 +229,17 @@ bool name_unnamed(Output* out, std::string* why) {
 }
 
 bool finish_output(Output* out, std::string* why) {
+  if (out->in_place) {
+    const int fd = out->fd;
+    out->fd = -1;
+    const bool cut = out->written >= out->old_size || ftruncate(fd, static_cast<off_t>(out->written)) == 0;
+    if (!cut || close(fd) != 0) {
+      *why = with_reason("write error on " + quoted(out->path), errno);
+      if (!cut) close(fd);
+      return false;
+    }
+    return true;
+  }
   if (out->unnamed) {
     out->unnamed = false;
     if (!name_unnamed(out, why)) {

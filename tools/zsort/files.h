@@ -52,15 +52,27 @@ struct Output {
   std::string path;       // empty for standard output
   std::string temporary;  // the file written beside path, renamed over it at the end
   bool unnamed = false;   // that file has no name until the end
+  bool in_place = false;  // a scratch file, written over where it lies (kScratchVariable)
+  uint64_t old_size = 0;  // of that file, cut back to what was written when longer
+  uint64_t written = 0;   // bytes written, set by whoever writes them
   int fd = -1;
 
-  bool replaces_file() const { return unnamed || !temporary.empty(); }
+  // A regular file written from its start: its pieces may go at their offsets.
+  bool replaces_file() const { return unnamed || in_place || !temporary.empty(); }
 };
+
+// The environment variable by which a caller names a file as its scratch:
+// an output to that file is written over it in place, not into a new file
+// renamed over it. Nothing of the file's old bytes is kept for a failure
+// then (they are only the caller's input), and the system is spared
+// writing the new file out at once, which it does for a file replaced by
+// rename.
+inline constexpr char kScratchVariable[] = "ZSORT_SCRATCH";
 
 // Opens the output; for a regular (or new) file that is a fresh file in the
 // same directory. Interrupts while it exists remove it.
 bool open_output(const std::string& path, Output* out, std::string* why);
-// Closes the output and puts it in place.
+// Closes the output and puts it in place (out->written bytes long).
 bool finish_output(Output* out, std::string* why);
 // Removes what open_output made.
 void abandon_output(Output* out);

@@ -186,6 +186,10 @@ const char kHelpText[] =
     "The order is that of LC_ALL=C sort -s '-t^' with each key -F[n][r] written\n"
     "as +F[n][r] -F+1 (-k F+1,F+1[n][r]).\n"
     "\n"
+    "With ZSORT_SCRATCH set to the OUTPUT named by -o, that file is the\n"
+    "caller's scratch: it is written over in place, and a failed sort may leave\n"
+    "it part written.\n"
+    "\n"
     "Exit status: 0 when the output is complete, 1 when the sort failed (one\n"
     "line on the error output says why), 2 for wrong use.\n";
 

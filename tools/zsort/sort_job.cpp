@@ -150,9 +150,8 @@ bool sort_job(const Options& options, std::string* why) {
       return false;
     }
     if (files.runs.empty() && all_read && end == text.used) {  // all in one run: straight to the output
-      return to_output(options.output, why, [&](const Output& out, const std::string& name) {
-        uint64_t written;
-        return write_run(text.data(), order, out.fd, name, out.replaces_file(), threads, &written, why);
+      return to_output(options.output, why, [&](Output& out, const std::string& name) {
+        return write_run(text.data(), order, out.fd, name, out.replaces_file(), threads, &out.written, why);
       });
     }
     int fd = create_unnamed_file(why);
@@ -169,9 +168,11 @@ bool sort_job(const Options& options, std::string* why) {
   text.block.release();
   size_t buffer_bytes = std::clamp(budget / (kMergeFanIn + 1), kSmallestBuffer, kLargestReadBuffer);
   if (!reduce_runs(&files, keys, buffer_bytes, why)) return false;
-  return to_output(options.output, why, [&](const Output& out, const std::string& name) {
+  return to_output(options.output, why, [&](Output& out, const std::string& name) {
     Writer w(out.fd, name);
-    return merge_runs(files.runs, keys, buffer_bytes, &w, why) && w.flush(why);
+    const bool done = merge_runs(files.runs, keys, buffer_bytes, &w, why) && w.flush(why);
+    out.written = w.written();
+    return done;
   });
 }
 

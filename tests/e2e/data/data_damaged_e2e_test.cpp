@@ -110,11 +110,7 @@ TEST(DataDamaged, SelectedRecordInThePieceOfACutRecordEndsTheReading) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);
-    RunResult r = box.run_shell(std::string("printf '") + c[0] + "' | $ZAR -t1 -l20 -b20 -s cust r.rpt");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, page(c[1], 20));
-    EXPECT_EQ(temp_files(box), std::vector<std::string>{});
+    expect_selected_run(box, c[0], c[1]);
   }
 }
 
@@ -142,7 +138,9 @@ TEST(DataDamaged, FileCutInsideARecordIsNotOpenedForChange) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(box.read_text("cust"), cut);
-    if (!index.empty()) EXPECT_EQ(box.read_text("cust.i"), index);
+    if (!index.empty()) {
+      EXPECT_EQ(box.read_text("cust.i"), index);
+    }
     EXPECT_EQ(temp_files(box), std::vector<std::string>{});
   }
 }

@@ -192,11 +192,7 @@ TEST(DataRead, PreviouslySelectedRecordsFromAPipe) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);
-    RunResult r = box.run_shell(std::string("printf '") + c[0] + "' | $ZAR -t1 -l20 -b20 -s cust r.rpt");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, page(c[1], 20));
-    EXPECT_EQ(temp_files(box), std::vector<std::string>{});
+    expect_selected_run(box, c[0], c[1]);
   }
 }
 
@@ -226,10 +222,7 @@ done:
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);
-    RunResult r = box.run_shell(std::string("printf '") + c[0] + "' | $ZAR -t1 -l20 -b20 -s cust r.rpt");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, page(c[1], 20));
+    expect_selected_run(box, c[0], c[1]);
   }
 }
 

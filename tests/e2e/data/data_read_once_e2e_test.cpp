@@ -13,21 +13,14 @@
 #include <string>
 
 #include "e2e/data/data_reports.h"
+#include "support/customer_file.h"
 #include "support/zar_run.h"
 
 namespace data_e2e {
 namespace {
 
-const char kSchema[] =
-    "access indexed\n"
-    "field id long\n"
-    "field name char 10\n"
-    "field city string 12\n"
-    "field balance money\n"
-    "field since date\n"
-    "field tags char 3[2]\n"
-    "key id\n"
-    "index city\n";
+const std::string kSchema =
+    customer_schema("access indexed\n", "field since date\nfield tags char 3[2]\n", "key id\nindex city\n");
 
 const char kCsv[] =
     "id,name,city,balance,since,tags[1],tags[2]\n"

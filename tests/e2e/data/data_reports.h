@@ -6,20 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "support/customer_file.h"
 #include "support/zar_run.h"
 
 namespace data_e2e {
 
-inline const char kFields[] =
-    "field id long\n"
-    "field name char 10\n"
-    "field city string 12\n"
-    "field balance money\n"
-    "field since date\n";
-
-inline std::string sequential_schema() { return std::string(kFields); }
-inline std::string hashed_schema() { return "access hashed\nrecords 31\n" + std::string(kFields) + "key id\n"; }
-inline std::string indexed_schema() { return "access indexed\n" + std::string(kFields) + "key id\nindex city\n"; }
+inline std::string sequential_schema() { return customer_schema("", "field since date\n", ""); }
+inline std::string hashed_schema() { return customer_schema("access hashed\nrecords 31\n", "field since date\n", "key id\n"); }
+inline std::string indexed_schema() { return customer_schema("access indexed\n", "field since date\n", "key id\nindex city\n"); }
 
 // In city order, so that a sequential read meets the cities in groups.
 inline const char kCustomers[] =
@@ -90,6 +86,18 @@ inline std::vector<std::string> temp_files(const ZarSandbox& box) {
   for (const auto& e : std::filesystem::directory_iterator(box.path("../tmp"), ignored))
     names.push_back(e.path().filename().string());
   return names;
+}
+
+// Runs r.rpt in box with the record numbers of cust to read (-s) on the
+// standard input, given as printf's format, and checks the whole run: no
+// error output, status 0, a page of 20 lines with this body, and no
+// temporary file left.
+inline void expect_selected_run(const ZarSandbox& box, const std::string& input, const std::string& body) {
+  RunResult r = box.run_shell("printf '" + input + "' | $ZAR -t1 -l20 -b20 -s cust r.rpt");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, page(body, 20));
+  EXPECT_EQ(temp_files(box), std::vector<std::string>{});
 }
 
 }  // namespace data_e2e

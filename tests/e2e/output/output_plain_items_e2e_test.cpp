@@ -117,8 +117,8 @@ std::string report(int row_index, bool general) {
     text += "    assign big (var c)\n";
     for (const char* v : kVars) text += items_of(std::string("var ") + v, general);
   } else {
-    for (const char* x : {"str \"\"", "str \"abc\"", "str \"with  blanks  \"", "const 0", "const -12.5",
-                          "const 1e300", "const 0.125"})
+    for (const char* x : {"str \"\"", "str \"abc\"", "str \"with  blanks  \"", "str \"tab\\there\"",
+                          "str \"two\\nlines\"", "const 0", "const -12.5", "const 1e300", "const 0.125"})
       text += items_of(x, general);
   }
   // $column and $line, kept by the page, read back in the middle of a line.
@@ -201,6 +201,53 @@ TEST(OutputPlainItems, DataFileFieldsBothWays) {
     EXPECT_EQ(a.out, b.out) << options[1];
     EXPECT_EQ(a.err, b.err);
     EXPECT_EQ(a.status, b.status);
+  }
+}
+
+// Lines of plain items go out as one run; a heading or footing that a line
+// wraps into, and that changes what the rest of the line prints, is seen
+// by the rest of the line as it is when each item goes the general way.
+TEST(OutputPlainItems, PageBlocksInTheMiddleOfALineBothWays) {
+  auto report = [](bool general) {
+    std::string r = std::string(kHeader) +
+                    "    break after_heading start page\n"
+                    "    assign c (str \"head\")\n"
+                    "    assign i (var i const 1 add)\n"
+                    "    print value (str \"H\")\n    print len (var i) (const 3)\n    print nl\n"
+                    "    return\nafter_heading:\n"
+                    "    break after_footing end page\n"
+                    "    print value (str \"F\")\n    print len (var $line) (const 3)\n    print nl\n"
+                    "    return\nafter_footing:\n"
+                    "    assign n (const 0)\n    assign i (const 0)\n    assign m (const -12.5)\n"
+                    "loop:\n    test done body (var n const 40 gt)\nbody:\n";
+    auto width = [&](int w) { return general ? number(w, true) : "const " + std::to_string(w); };
+    r += "    print value (var c)\n";
+    r += "    print len (var i) (" + width(6) + ")\n";
+    r += "    print value (str \" \")\n";
+    r += "    print len (var n) (" + width(-4) + ")\n";
+    r += "    print len (var $column) (" + width(4) + ")\n";
+    if (general) {
+      r += "    assign pic (str \"-##0.00\")\n    print using (var m) (var pic)\n";
+    } else {
+      r += "    print using (var m) (str \"-##0.00\")\n";
+    }
+    r += "    print lenprec (var c) (" + width(9) + ") (" + width(2) + ")\n";
+    r += "    print len (var $line) (" + width(3) + ")\n";
+    r += "    print nl\n";
+    r += "    assign n (var n const 1 add)\n    assign c (str \"body\")\n    assign m (var m const 1.25 add)\n";
+    r += "    goto loop\ndone:\n    end\n";
+    return r;
+  };
+  const std::string plain = report(false), general = report(true);
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-l7", "-w20"}, std::vector<std::string>{"-l9", "-w31"},
+        std::vector<std::string>{"-l10", "-w25", "-S3", "-P9"}, std::vector<std::string>{"-l0", "-w200"}}) {
+    const RunResult a = run_zar(plain, options);
+    const RunResult b = run_zar(general, options);
+    EXPECT_GT(a.out.size(), 400u) << options[1];
+    EXPECT_EQ(a.out, b.out) << options[1];
+    EXPECT_EQ(a.err, b.err) << options[1];
+    EXPECT_EQ(a.status, b.status) << options[1];
   }
 }
 

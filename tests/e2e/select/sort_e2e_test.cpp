@@ -26,6 +26,13 @@ class SortE2E : public testing::Test {
     options.push_back("r.rpt");
     return box.run(paged(options));
   }
+  // Runs r.rpt through a copy of zar with a stand-in for the sort command
+  // beside it, where zar looks first: script is the stand-in's text, as
+  // printf's format.
+  RunResult run_with_sort(const std::string& script) const {
+    return box.run_shell("mkdir bin && cp \"$ZAR\" bin/zar && printf '" + script +
+                         "' > bin/zsort && chmod +x bin/zsort && bin/zar -t1 -l12 -b12 r.rpt");
+  }
   ZarSandbox box;
 };
 
@@ -154,9 +161,7 @@ TEST_F(SortE2E, VerboseShowsTheCommandLine) {
 TEST_F(SortE2E, SortThatFailsEndsTheReport) {
   box.assemble("r.rpt", select_report("", "", "var name desc"));
   // zar looks for the sort command in its own directory first.
-  RunResult r = box.run_shell(
-      "mkdir bin && cp \"$ZAR\" bin/zar && printf '#!/bin/sh\\nexit 1\\n' > bin/zsort && chmod +x bin/zsort && "
-      "bin/zar -t1 -l12 -b12 r.rpt");
+  RunResult r = run_with_sort("#!/bin/sh\\nexit 1\\n");
   EXPECT_EQ(r.out, page("Sort on file `cust' failed, report terminated.\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
@@ -166,9 +171,7 @@ TEST_F(SortE2E, SortThatFailsEndsTheReport) {
 TEST_F(SortE2E, WorkFileThatCannotBeReopenedEndsTheRun) {
   box.assemble("r.rpt", select_report("", "", "var name desc"));
   // A sort command that takes the work file away.
-  RunResult r = box.run_shell(
-      "mkdir bin && cp \"$ZAR\" bin/zar && printf '#!/bin/sh\\nrm -f \"$3\"\\n' > bin/zsort && chmod +x bin/zsort && "
-      "bin/zar -t1 -l12 -b12 r.rpt");
+  RunResult r = run_with_sort("#!/bin/sh\\nrm -f \"$3\"\\n");
   EXPECT_EQ(r.out, "\nCan't re-open work file for SELECT\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
@@ -182,9 +185,7 @@ TEST_F(SortE2E, WorkFileThatCannotBeMadeEndsTheRun) {
   report.replace(report.find("done:\n    end @6\n"), std::string("done:\n    end @6\n").size(),
                  "done:\n    select @7 all cust next2 0 0 sort\nnext2:\n    end @8\n");
   box.assemble("r.rpt", report);
-  RunResult r = box.run_shell(
-      "mkdir bin && cp \"$ZAR\" bin/zar && printf '#!/bin/sh\\nrm -f \"$3\" && mkdir \"$3\"\\n' > bin/zsort && "
-      "chmod +x bin/zsort && bin/zar -t1 -l12 -b12 r.rpt");
+  RunResult r = run_with_sort("#!/bin/sh\\nrm -f \"$3\" && mkdir \"$3\"\\n");
   EXPECT_EQ(r.out, "\nCan't open work file for SELECT\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
@@ -203,9 +204,7 @@ TEST_F(SortE2E, SortThatFailsWhileTheReportEndsEndsItOnce) {
                             "eor:\n"
                             "    print @5 value ( str \"body\" )\n    print nl\n"
                             "    end @6\n");
-  RunResult r = box.run_shell(
-      "mkdir bin && cp \"$ZAR\" bin/zar && printf '#!/bin/sh\\nexit 1\\n' > bin/zsort && chmod +x bin/zsort && "
-      "bin/zar -t1 -l12 -b12 r.rpt");
+  RunResult r = run_with_sort("#!/bin/sh\\nexit 1\\n");
   EXPECT_EQ(r.out, page("body\nend block\nSort on file `cust' failed, report terminated.\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
@@ -215,16 +214,35 @@ TEST_F(SortE2E, SortThatFailsWhileTheReportEndsEndsItOnce) {
 TEST_F(SortE2E, SortCommandBesideZarIsTheOneRun) {
   box.assemble("r.rpt", select_report("", "", "var name desc"));
   // A stand-in for the sort utility that sorts as the system sort would.
-  RunResult r = box.run_shell(
-      "mkdir bin && cp \"$ZAR\" bin/zar && "
-      "printf '#!/bin/sh\\necho \"$@\" > args\\nexec sort -t^ -k1,1r -o \"$3\" \"$4\"\\n' > bin/zsort && "
-      "chmod +x bin/zsort && bin/zar -t1 -l12 -b12 r.rpt");
+  RunResult r = run_with_sort("#!/bin/sh\\necho \"$@\" > args\\nexec sort -t^ -k1,1r -o \"$3\" \"$4\"\\n");
   EXPECT_EQ(r.out, page(std::string(kSmythe) + kSmith + kJones + kBrown + kAdams));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   const std::string args = box.read_text("args");
   const std::string name = args.substr(7, args.find(' ', 7) - 7);
   EXPECT_EQ(args, "-0r -o " + name + " " + name + "\n");
+}
+
+// The library's sort is told that the work file is zar's scratch (so it
+// may write over it in place); the variable is the work file's name, in the
+// command's environment only, and not for the system sort.
+TEST_F(SortE2E, TheLibrarysSortIsToldTheWorkFileIsScratch) {
+  box.assemble("r.rpt", select_report("", "", "var name desc"));
+  const std::string zsort = "#!/bin/sh\\necho \"$3 ${ZSORT_SCRATCH-none}\" >> seen\\n"
+                            "exec /usr/bin/sort -t^ -k1,1r -o \"$3\" \"$4\"\\n";
+  const std::string sort = "#!/bin/sh\\necho \"sort ${ZSORT_SCRATCH-none}\" >> seen\\nexec /usr/bin/sort \"$@\"\\n";
+  RunResult r = box.run_shell("mkdir bin && cp \"$ZAR\" bin/zar && printf '" + zsort + "' > bin/zsort && printf '" +
+                              sort + "' > bin/sort && chmod +x bin/zsort bin/sort &&"
+                              " bin/zar -t1 -l12 -b12 r.rpt && bin/zar -c -t1 -l12 -b12 r.rpt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, page(std::string(kSmythe) + kSmith + kJones + kBrown + kAdams) +
+                       page(std::string(kSmythe) + kSmith + kJones + kBrown + kAdams));
+  const std::string seen = box.read_text("seen");
+  const std::string first = seen.substr(0, seen.find('\n'));
+  const std::string name = first.substr(0, first.find(' '));
+  EXPECT_EQ(first, name + " " + name);
+  EXPECT_EQ(seen.substr(first.size() + 1), "sort none\n");
 }
 
 TEST_F(SortE2E, TemporaryDirectoryWithBlanksQuotesAndDollars) {
@@ -296,10 +314,7 @@ namespace {
 TEST_F(SortE2E, SortCommandTheSystemCannotStartByItselfRunsThroughTheShell) {
   box.assemble("r.rpt", select_report("", "", "var name desc"));
   // A stand-in without a "#!" line: only the command interpreter runs it.
-  RunResult r = box.run_shell(
-      "mkdir bin && cp \"$ZAR\" bin/zar && "
-      "printf 'echo \"$@\" > args\\nexec sort -t^ -k1,1r -o \"$3\" \"$4\"\\n' > bin/zsort && "
-      "chmod +x bin/zsort && bin/zar -t1 -l12 -b12 r.rpt");
+  RunResult r = run_with_sort("echo \"$@\" > args\\nexec sort -t^ -k1,1r -o \"$3\" \"$4\"\\n");
   EXPECT_EQ(r.out, page(std::string(kSmythe) + kSmith + kJones + kBrown + kAdams));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
@@ -308,9 +323,7 @@ TEST_F(SortE2E, SortCommandTheSystemCannotStartByItselfRunsThroughTheShell) {
 
 TEST_F(SortE2E, SortCommandKilledBySignalEndsTheReport) {
   box.assemble("r.rpt", select_report("", "", "var name desc"));
-  RunResult r = box.run_shell(
-      "mkdir bin && cp \"$ZAR\" bin/zar && printf '#!/bin/sh\\nkill -KILL $$\\n' > bin/zsort && "
-      "chmod +x bin/zsort && bin/zar -t1 -l12 -b12 r.rpt");
+  RunResult r = run_with_sort("#!/bin/sh\\nkill -KILL $$\\n");
   EXPECT_EQ(r.out, page("Sort on file `cust' failed, report terminated.\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);

@@ -34,7 +34,9 @@ TEST_F(FromTextTest, Booleans) {
   for (const auto& c : cases) {
     unsigned char out = 0x55;
     EXPECT_EQ(conv::atobool(c.text, c.words, &out, 1), c.result) << c.text;
-    if (c.result >= 0) EXPECT_EQ(out, c.value) << c.text;
+    if (c.result >= 0) {
+      EXPECT_EQ(out, c.value) << c.text;
+    }
     else EXPECT_EQ(out, 0x55) << "written on failure: " << c.text;
   }
   unsigned char out;

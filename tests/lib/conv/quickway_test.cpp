@@ -7,7 +7,9 @@
 #include "conv/conv.h"
 #include "conv/convint.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -551,3 +553,135 @@ TEST(QuickWayTest, PreparedPicturesGiveWhatTheirTextsGive) {
 }
 
 }  // namespace
+
+namespace {
+
+// longtoa's text by picture without its leading blanks: what a report field
+// of an integer shows, the general way.
+std::string trimmed_longtoa(int32_t value, const char* picture, int* status) {
+  char buf[100];
+  *status = conv::longtoa(value, picture, buf, sizeof buf);
+  if (*status <= 0) return "";
+  std::string t(buf, static_cast<size_t>(*status));
+  return t.substr(std::min(t.find_first_not_of(' '), t.size()));
+}
+
+int32_t random_long(std::mt19937_64& rng) {
+  static constexpr int32_t kEdges[] = {0, 1, -1, 9, -9, 10, -10, 999, 1000, -1000, 999999, 1000000,
+                                       2147483647, -2147483647 - 1, -2147483647, 123456789, -100000};
+  switch (rng() % 4) {
+    case 0: return kEdges[rng() % (sizeof kEdges / sizeof kEdges[0])];
+    case 1: return static_cast<int32_t>(rng());
+    default: return static_cast<int32_t>(rng() % 200001) - 100000;
+  }
+}
+
+}  // namespace
+
+TEST(QuickWayTest, WholeShapesAreReadOnlyFromThePicturesTheyName) {
+  struct Case {
+    const char* picture;
+    bool ok;
+    int positions;
+    bool grouped;
+  };
+  const Case cases[] = {
+      {"-##########0", true, 11, false}, {"-##,###,###,###,##0", true, 14, true}, {"-0", true, 1, false},
+      {"-#,##0", true, 4, true},         {"-###,##0", true, 6, true},             {"-,##0", false, 0, false},
+      {"-#,#,##0", false, 0, false},     {"-##,##0,", false, 0, false},           {"-##0,##0", false, 0, false},
+      {"-####,##0", false, 0, false},    {"-#,,##0", false, 0, false},            {"##0", false, 0, false},
+      {"-#0.00", false, 0, false},       {"-##0;(##0)", false, 0, false},         {"-#00", false, 0, false},
+      {"-", false, 0, false},            {"", false, 0, false},                   {"-#0#", false, 0, false},
+      {"--#0", false, 0, false},         {"-$#0", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    const conv::detail::WholeShape shape = conv::detail::read_whole_shape(c.picture);
+    EXPECT_EQ(shape.ok, c.ok) << c.picture;
+    if (!c.ok) continue;
+    EXPECT_EQ(shape.positions, c.positions) << c.picture;
+    EXPECT_EQ(shape.grouped, c.grouped) << c.picture;
+  }
+  EXPECT_FALSE(conv::detail::read_whole_shape(nullptr).ok);
+  EXPECT_FALSE(conv::detail::read_whole_shape(("-" + std::string(60, '#') + "0").c_str()).ok);
+}
+
+// The text written straight from the value by a picture of the countries'
+// shape is longtoa's text less its leading blanks, for random pictures of
+// that shape and near it, both separators, small buffers and every kind of
+// value; where it declines, longtoa decides.
+TEST(QuickWayTest, WholeShapeTextIsLongtoasTextTrimmed) {
+  std::mt19937_64 rng(kSeed + 7);
+  int quick = 0;
+  for (int round = 0; round < 60000; ++round) {
+    std::string pic = "-";
+    const int positions = 1 + static_cast<int>(rng() % 14);
+    const bool grouped = rng() % 2;
+    for (int k = positions - 1; k >= 0; --k) {
+      pic += k == 0 ? '0' : '#';
+      if (grouped && k > 0 && k % 3 == 0) pic += ',';
+    }
+    if (rng() % 5 == 0) {
+      std::mt19937 prng(static_cast<uint32_t>(rng()));
+      pic = rng() % 2 ? random_picture(prng) : pic.insert(1 + rng() % (pic.size() - 1), 1, ",#0-."[rng() % 5]);
+    }
+    const char thousands = ",. \0"[rng() % 4];
+    const int32_t value = random_long(rng);
+    const int size = rng() % 5 == 0 ? static_cast<int>(rng() % 16) : 100;
+    const std::string where = "seed " + std::to_string(kSeed + 7) + " round " + std::to_string(round) +
+                              ": picture \"" + pic + "\" value " + std::to_string(value) + " size " +
+                              std::to_string(size) + " thousands " + std::to_string(thousands);
+    const conv::detail::WholeShape shape = conv::detail::read_whole_shape(pic.c_str());
+    char buf[100];
+    const int n = conv::detail::whole_shape_text(shape, thousands, value, buf, size);
+    if (n == conv::detail::kNotPlain) continue;
+    ++quick;
+    ASSERT_TRUE(shape.ok) << where;
+    // The general way, with the same separator in the country set.
+    char picture[100];
+    std::snprintf(picture, sizeof picture, "%s", pic.c_str());
+    ASSERT_LT(n, size) << where;
+    int status;
+    ASSERT_EQ(conv::fcountry(thousands == '.' ? "39" : "01"), 0);
+    if (thousands != ',' && thousands != '.') {
+      // The built-in sets separate by ',' or '.': compare with a grouped
+      // text whose separators are then replaced.
+      std::string expect = trimmed_longtoa(value, picture, &status);
+      for (char& c : expect)
+        if (c == ',') c = thousands;
+      expect.erase(std::remove(expect.begin(), expect.end(), '\0'), expect.end());
+      ASSERT_EQ(std::string(buf, static_cast<size_t>(n)), expect) << where;
+    } else {
+      ASSERT_EQ(std::string(buf, static_cast<size_t>(n)), trimmed_longtoa(value, picture, &status)) << where;
+    }
+    ASSERT_GT(status, 0) << where;
+  }
+  EXPECT_GT(quick, 20000);
+  conv::fcreset();
+}
+
+// The country's integer picture, through changes of the set.
+TEST(QuickWayTest, TrimmedLongtoaIsTheCountrysLongtoaWithoutBlanks) {
+  std::mt19937_64 rng(kSeed + 8);
+  const char* const countries[] = {"01", "39"};
+  for (int round = 0; round < 20000; ++round) {
+    if (round % 100 == 0) {
+      ASSERT_EQ(conv::fcountry(countries[(round / 100) % 2]), 0);
+    }
+    const int32_t value = random_long(rng);
+    const int size = rng() % 5 == 0 ? static_cast<int>(rng() % 16) : 100;
+    char now[100], before[100];
+    const int n = conv::longtoa_trimmed(value, now, size);
+    const int m = conv::longtoa(value, conv::fclongpic(), before, size);
+    const std::string where = "round " + std::to_string(round) + " value " + std::to_string(value) + " size " +
+                              std::to_string(size);
+    if (m <= 0) {
+      ASSERT_EQ(n, m) << where;
+      continue;
+    }
+    std::string expect(before, static_cast<size_t>(m));
+    expect = expect.substr(std::min(expect.find_first_not_of(' '), expect.size()));
+    ASSERT_EQ(std::string(now, static_cast<size_t>(n)), expect) << where;
+    ASSERT_EQ(now[n], '\0') << where;
+  }
+  conv::fcreset();
+}

@@ -258,3 +258,46 @@ TEST(DxCache, GenerationMovesWithEveryChangeOfWhatIsHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+// The count of changes stays with every read, wherever it is served from,
+// and moves with everything by which this process may change a file: a
+// write, a page changed in place, a handle forgotten, everything dropped.
+TEST(DxCache, ChangesMoveWithWritesAndForgettingNotWithReads) {
+  std::string dir = dxtest::temp_dir();
+  std::string p = dir + "/c";
+  int fd = sys::file_open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  uint8_t page[16];
+  std::memset(page, 'a', 16);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(sys::file_write_at(fd, page, 16, 16 * i), 16);
+  dx::PageCache c(16, 2, true);
+  uint64_t n = c.changes();
+  EXPECT_NE(n, 0u);
+  uint8_t buf[16];
+  auto moved = [&] {
+    const uint64_t now = c.changes();
+    const bool m = now != n;
+    n = now;
+    return m;
+  };
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(c.read(fd, buf, 16, 16 * i), 16);  // loaded, pushed out
+  ASSERT_EQ(c.read(fd, buf, 16, 48), 16);
+  uint64_t* mark = nullptr;
+  ASSERT_NE(c.peek_marked(fd, 48, 16, &mark), nullptr);
+  EXPECT_FALSE(moved()) << "reads";
+  ASSERT_EQ(c.write(fd, "b", 1, 3), 1);
+  EXPECT_TRUE(moved()) << "write";
+  ASSERT_NE(c.modify(fd, 0), nullptr);
+  EXPECT_TRUE(moved()) << "changed in place";
+  c.forget(fd);
+  EXPECT_TRUE(moved()) << "forgotten";
+  c.clear();
+  EXPECT_TRUE(moved()) << "cleared";
+  c.set_write_back(false);
+  EXPECT_TRUE(moved()) << "writing through";
+  sys::file_close(fd);
+  (void)std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+}  // namespace

@@ -168,7 +168,9 @@ TEST(DxSparse, AFailedReadPastTheCacheIsReported) {
     const long got = c.read(f.fd, rec, 12, at);
     sys::file_fault(sys::FileOp::Read, 0, 0);
     if (got == -1 && errno == EIO) ++failed;
-    if (got == 12) EXPECT_EQ(rec[0], byte_at(at));  // a held page: no read to fail
+    if (got == 12) {
+      EXPECT_EQ(rec[0], byte_at(at));  // a held page: no read to fail
+    }
   }
   sys::file_fault_reset();
   EXPECT_EQ(failed, 1);

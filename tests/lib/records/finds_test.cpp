@@ -216,8 +216,12 @@ TEST(FindsIndexed, StepWithItsLookAheadGivesWhatTheStepAndThePeekGive) {
       }
     }
     EXPECT_GT(steps, 3000);
-    if (ahead < 40) EXPECT_GT(hints, 1000) << "ahead " << ahead;
-    if (ahead == 40) EXPECT_EQ(hints, 0);
+    if (ahead < 40) {
+      EXPECT_GT(hints, 1000) << "ahead " << ahead;
+    }
+    if (ahead == 40) {
+      EXPECT_EQ(hints, 0);
+    }
   }
   EXPECT_TRUE(apart.check().empty());
 }

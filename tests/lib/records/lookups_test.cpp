@@ -17,20 +17,13 @@ using rectest::Shape;
 // An indexed file: a long primary key, a 20-byte char index (18 entries a
 // node) and a 2-byte integer index; 600 records make each tree three levels.
 Shape customers() {
-  Shape s;
-  s.method = kIndexed;
-  s.fields = {{"id", kTypeLong, 4}, {"name", kTypeChar, 20}, {"group", kTypeInteger, 2}, {"note", kTypeChar, 9}};
-  s.indexes = {{1}, {2}, {3}};
+  Shape s = rectest::id_name_group();
+  s.fields.push_back({"note", kTypeChar, 9});
   return s;
 }
 
-std::string name_of(int32_t id) { return "N" + std::to_string(id * 7919 % 100003); }
-
 std::vector<uint8_t> customer(DataFile& d, int32_t id, int16_t group) {
-  auto b = d.buffer();
-  rectest::put_long(b, d.offset_of(1), id);
-  rectest::put_text(b, d.offset_of(2), name_of(id).c_str(), 20);
-  rectest::put_int(b, d.offset_of(3), group);
+  auto b = rectest::id_name_group_record(d, id, group);
   rectest::put_text(b, d.offset_of(4), ("r" + std::to_string(id)).c_str(), 9);
   return b;
 }
@@ -52,7 +45,7 @@ void expect_lookups(DataFile& d, const std::map<int32_t, int32_t>& rec_of, int32
     ASSERT_EQ(b, customer(d, id, static_cast<int16_t>(id % 5))) << when << ": id " << id;
     ASSERT_EQ(dseti(1, d.f()), 24);
     auto n = d.buffer();
-    rectest::put_text(n, d.offset_of(2), name_of(id).c_str(), 20);
+    rectest::put_text(n, d.offset_of(2), rectest::name_of(id).c_str(), 20);
     ASSERT_EQ(dfindm(n.data(), d.f()), want) << when << ": name of " << id;
     ASSERT_EQ(dfindnm(n.data(), d.f()), -1) << when;
     ASSERT_EQ(derror(), derr::kNotFound);

@@ -180,4 +180,29 @@ inline void put_text(std::vector<uint8_t>& b, int off, const char* s, int len, c
   std::memcpy(b.data() + off, s, std::min<size_t>(std::strlen(s), len));
 }
 
+// The indexed file of the tests of finds over many records: a long
+// primary key "id" (index 0), a 20-byte char "name" (index 1) and a 2-byte
+// integer "group" (index 2) that many records share.
+inline Shape id_name_group() {
+  Shape s;
+  s.method = kIndexed;
+  s.fields = {{"id", kTypeLong, 4}, {"name", kTypeChar, 20}, {"group", kTypeInteger, 2}};
+  s.indexes = {{1}, {2}, {3}};
+  return s;
+}
+
+// The name of the record with this id: the ids in order give names out of
+// order.
+inline std::string name_of(int32_t id) { return "N" + std::to_string(id * 7919 % 100003); }
+
+// The record of such a file (or of one with more fields after these, left
+// zero): id, its name, group.
+inline std::vector<uint8_t> id_name_group_record(const DataFile& d, int32_t id, int16_t group) {
+  auto b = d.buffer();
+  put_long(b, d.offset_of(1), id);
+  put_text(b, d.offset_of(2), name_of(id).c_str(), 20);
+  put_int(b, d.offset_of(3), group);
+  return b;
+}
+
 }  // namespace rectest

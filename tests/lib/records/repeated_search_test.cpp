@@ -25,23 +25,14 @@ using rectest::Shape;
 // group with many equal keys (index 2); records are reused once deleted,
 // so that a new record can come before the ones of its key.
 Shape shape() {
-  Shape s;
-  s.method = kIndexed;
+  Shape s = rectest::id_name_group();
   s.flags = kFlagReuse;
   s.data_offset = 5;
-  s.fields = {{"id", kTypeLong, 4}, {"name", kTypeChar, 20}, {"group", kTypeInteger, 2}};
-  s.indexes = {{1}, {2}, {3}};
   return s;
 }
 
-std::string name_of(int32_t id) { return "N" + std::to_string(id * 7919 % 100003); }
-
 std::vector<uint8_t> record(DataFile& d, int32_t id, int16_t group) {
-  auto b = d.buffer();
-  rectest::put_long(b, d.offset_of(1), id);
-  rectest::put_text(b, d.offset_of(2), name_of(id).c_str(), 20);
-  rectest::put_int(b, d.offset_of(3), group);
-  return b;
+  return rectest::id_name_group_record(d, id, group);
 }
 
 enum class Op {
@@ -196,11 +187,14 @@ std::string run(DataFile& d, const std::vector<Step>& steps, bool check_walks, i
           if (other != nullptr) dclose(other);
           break;
         }
+        case Op::Rising: break;  // made into finds by key above
       }
       const int err = derror();
       f = d.f();
       const Where now = cursor_of(f);
-      if (check_walks && search) EXPECT_EQ(now, walked.second) << "step " << static_cast<int>(s.op) << " " << s.a;
+      if (check_walks && search) {
+        EXPECT_EQ(now, walked.second) << "step " << static_cast<int>(s.op) << " " << s.a;
+      }
       log << static_cast<int>(s.op) << ":" << s.a << " r " << r << " e " << err << " cur " << f->current_record
           << "/" << f->current_flag << " at " << now.block << "." << now.pos << " [";
       for (uint8_t c : now.entry) log << static_cast<int>(c) << ",";

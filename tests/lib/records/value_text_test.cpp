@@ -41,10 +41,14 @@ TEST(PlainDecimal, ReadsItsFormsAndRefusesTheRest) {
     SCOPED_TRACE(std::string("`") + c.text + "' point " + c.point + " shift " + std::to_string(c.shift));
     double v = 0;
     ASSERT_EQ(zdb::read_plain_decimal(c.text, c.point, c.shift, &v), c.ok);
-    if (c.ok) EXPECT_EQ(v, c.value);
+    if (c.ok) {
+      EXPECT_EQ(v, c.value);
+    }
     float f = 0;
     ASSERT_EQ(zdb::read_plain_decimal(c.text, c.point, c.shift, &f), c.ok);
-    if (c.ok) EXPECT_EQ(f, static_cast<float>(c.value));
+    if (c.ok) {
+      EXPECT_EQ(f, static_cast<float>(c.value));
+    }
   }
   double v = 0;
   ASSERT_TRUE(zdb::read_plain_decimal("nan", '.', 0, &v));

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,15 +22,18 @@ class ZdbDirTest : public ::testing::Test {
   void SetUp() override { dir_ = temp_dir(); }
   void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
-  // Runs zdb ARGS in the directory with nothing on its input; its exit
-  // status, or -1 when a signal ended it. out_ and err_ get what it wrote.
-  int zdb(const std::string& args) {
+  // Runs zdb ARGS in the directory with input on its standard input; its
+  // exit status, or -1 when a signal ended it. out_ and err_ get what it
+  // wrote; the files that carried them are removed again.
+  int zdb(const std::string& args, const std::string& input = "") {
     const char* bin = std::getenv("ZAR_BIN_DIR");
     std::string exe = std::string(bin != nullptr ? bin : ".") + "/tools/zdb/zdb";
-    std::string cmd = "cd '" + dir_ + "' && COUNTRY=01 '" + exe + "' " + args + " </dev/null >.out 2>.err";
+    write(".stdin", input);
+    std::string cmd = "cd '" + dir_ + "' && COUNTRY=01 '" + exe + "' " + args + " <.stdin >.out 2>.err";
     int status = std::system(cmd.c_str());
     out_ = read(".out");
     err_ = read(".err");
+    for (const char* n : {".stdin", ".out", ".err"}) std::filesystem::remove(dir_ + "/" + n);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string read(const std::string& name) {

@@ -11,37 +11,13 @@
 #include <sstream>
 
 #include "recfixture.h"
+#include "zdb_dir_test.h"
 #include "value_text.h"
 
 namespace {
 
-class ZdbKeeps : public ::testing::Test {
+class ZdbKeeps : public rectest::ZdbDirTest {
  protected:
-  void SetUp() override { dir_ = rectest::temp_dir(); }
-  void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  // Runs zdb with args (and input on its standard input) in the test's
-  // directory; out_ and err_ get its outputs.
-  int zdb(const std::string& args, const std::string& input = "") {
-    const char* bin = std::getenv("ZAR_BIN_DIR");
-    std::string exe = std::string(bin != nullptr ? bin : ".") + "/tools/zdb/zdb";
-    write(".stdin", input);
-    std::string cmd = "cd '" + dir_ + "' && COUNTRY=01 '" + exe + "' " + args + " <.stdin >.out 2>.err";
-    int status = std::system(cmd.c_str());
-    out_ = read(".out");
-    err_ = read(".err");
-    for (const char* n : {".stdin", ".out", ".err"}) std::filesystem::remove(dir_ + "/" + n);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
-  }
   // Every file of the directory with its bytes.
   std::map<std::string, std::string> files() {
     std::map<std::string, std::string> m;
@@ -72,8 +48,6 @@ class ZdbKeeps : public ::testing::Test {
     std::sort(v.begin(), v.end());
     return v;
   }
-
-  std::string dir_, out_, err_;
 };
 
 const char* kEveryType = R"(access indexed

@@ -86,7 +86,9 @@ TEST_F(TempFileTest, CounterDigitsGrowLeastSignificantFirst) {
   const size_t at = dir_.size() + 3;
   const size_t low_a = d.find(a[at]), low_b = d.find(b[at]);
   EXPECT_EQ(low_b, (low_a + 1) % 32);
-  if (low_a != 31) EXPECT_EQ(a.substr(at + 1, 2), b.substr(at + 1, 2));
+  if (low_a != 31) {
+    EXPECT_EQ(a.substr(at + 1, 2), b.substr(at + 1, 2));
+  }
 }
 
 TEST_F(TempFileTest, ExistingNameIsSkippedAndLeftAlone) {

@@ -43,7 +43,9 @@ TEST(ScanExpression, FindsTheEndMarker) {
     int end = 0;
     bool ok = scan_expression(view(c.code), 0, &end, check);
     EXPECT_EQ(ok, c.ok) << testing::PrintToString(c.code);
-    if (ok) EXPECT_EQ(end, c.end) << testing::PrintToString(c.code);
+    if (ok) {
+      EXPECT_EQ(end, c.end) << testing::PrintToString(c.code);
+    }
     else EXPECT_FALSE(check.reason.empty());
   }
 }

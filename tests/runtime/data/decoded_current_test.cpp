@@ -12,22 +12,18 @@
 #include "data/field_transfer.h"
 #include "output/breaks.h"
 #include "runtime/data/data_fixture.h"
+#include "support/customer_file.h"
 
 namespace data_test {
 namespace {
 
-const char kSchema[] =
-    "access indexed\n"
-    "field id long\n"
-    "field name char 10\n"
-    "field city string 12\n"
-    "field balance money\n"
-    "field since date\n"
-    "field count integer\n"
-    "field rate real\n"
-    "field tags char 3[2]\n"
-    "field parts money[2]\n"
-    "key id\n";
+const std::string kSchema = customer_schema("access indexed\n",
+                                            "field since date\n"
+                                            "field count integer\n"
+                                            "field rate real\n"
+                                            "field tags char 3[2]\n"
+                                            "field parts money[2]\n",
+                                            "key id\n");
 
 // The cities come in groups, so that a footing on city runs between them.
 const char kCsv[] =

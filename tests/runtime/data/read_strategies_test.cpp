@@ -12,20 +12,14 @@
 #include "err/derror.h"
 #include "eval/value_stack.h"
 #include "runtime/data/data_fixture.h"
+#include "support/customer_file.h"
 #include "values/operators.h"
 
 namespace data_test {
 namespace {
 
-const char kSchema[] =
-    "access indexed\n"
-    "field id long\n"
-    "field name char 10\n"
-    "field city string 12\n"
-    "field balance money\n"
-    "key id\n"
-    "index city balance\n"
-    "index name\n";
+const char kKeys[] = "key id\nindex city balance\nindex name\n";
+const std::string kSchema = customer_schema("access indexed\n", "", kKeys);
 
 // Record numbers follow the lines; cities are not in order.
 const char kCsv[] =
@@ -249,9 +243,7 @@ TEST_F(Strategies, KeyDescriptorsOfTheSetUp) {
 TEST(StrategyCases, ByKeyOfAHashedFile) {
   // The primary key of a hashed file is found exactly, by its hash; an
   // index of it is read like any other.
-  DataFixture d{"access hashed\nrecords 17\nfield id long\nfield name char 10\nfield city string 12\n"
-                "field balance money\nkey id\nindex city balance\nindex name\n",
-                kCsv, kReport};
+  DataFixture d{customer_schema("access hashed\nrecords 17\n", "", kKeys), kCsv, kReport};
   for (int id : {6, 1, 7}) {
     SCOPED_TRACE(id);
     reset_read_state(d.cust(), true);

@@ -3,8 +3,10 @@
 // stops for a stack that would overflow or underflow.
 #include "runtime/eval/eval_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "eval/plain_arithmetic.h"
 #include "opcodes.h"
 #include "values/operators.h"
 
@@ -222,6 +224,20 @@ TEST_F(EvalTest, UnknownCodeIsTracedAndIgnored) {
   EXPECT_EQ(value_stack_depth(), 1);
   clear_value_stack();
   EXPECT_EQ(evaluate(e, false), "");
+}
+
+// The one list of the operators that the evaluator and the quick operands
+// make of two values through arithmetic_fast or apply_operator: no
+// comparison, no one-value operator and no other code is among them.
+TEST(ArithmeticOperators, AreTheArithmeticOnesAndAndOr) {
+  const int16_t listed[] = {kOpAdd,       kOpSubtract, kOpMultiply, kOpDivide, kOpRemainder,
+                            kOpIntDivide, kOpPower,    kOpAnd,      kOpOr};
+  for (int code = -2; code < 1000; ++code) {
+    const bool in_list = std::find(std::begin(listed), std::end(listed), code) != std::end(listed);
+    EXPECT_EQ(is_arithmetic_operator(static_cast<int16_t>(code)), in_list) << code;
+  }
+  for (int16_t code : {kOpNegate, kOpNot, kOpRound, kOpLess, kOpEqual, kOpNotEqual, W(Code::Constant), W(Code::End)})
+    EXPECT_FALSE(is_arithmetic_operator(code)) << code;
 }
 
 using EvalDeathTest = EvalTest;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,20 +44,8 @@ struct Fixture {
   std::vector<Field*> fields;
 
   ~Fixture() {
-    for (BreakList* l : {&start, &end}) {
-      BreakControl* q = l->head;
-      while (q) {
-        BreakControl* next = q->next;
-        for (int i = 0; i < q->count; ++i) {
-          value_release(q->saved[i]);
-          value_release(q->items[i].subscript);
-        }
-        std::free(q->saved);
-        std::free(q->items);
-        std::free(q);
-        q = next;
-      }
-    }
+    release_break_list(start);
+    release_break_list(end);
   }
 
   void watch(BreakList& list, const std::string& name, std::vector<Field*> watched, int16_t file = kFile) {

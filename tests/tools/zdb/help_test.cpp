@@ -76,9 +76,13 @@ TEST(ToolsCommandLine, HelpWrongUseAndFailedWork) {
   for (const Use& u : uses()) {
     Ran r = run(dir.dir(), u.argv);
     EXPECT_EQ(r.status, u.status) << u.what << "\n" << r.err;
-    if (*u.out_starts == '\0') EXPECT_EQ(r.out, "") << u.what;
+    if (*u.out_starts == '\0') {
+      EXPECT_EQ(r.out, "") << u.what;
+    }
     else EXPECT_EQ(r.out.rfind(u.out_starts, 0), 0u) << u.what << ":\n" << r.out;
-    if (*u.err_starts == '\0') EXPECT_EQ(r.err, "") << u.what;
+    if (*u.err_starts == '\0') {
+      EXPECT_EQ(r.err, "") << u.what;
+    }
     else EXPECT_EQ(r.err.rfind(u.err_starts, 0), 0u) << u.what << ":\n" << r.err;
   }
 }
@@ -114,9 +118,11 @@ TEST(ToolsCommandLine, EveryZdbCommandHasItsPage) {
     EXPECT_EQ(page.err, "") << c;
     EXPECT_EQ(page.out.rfind("usage: zdb " + usage + "\n\n", 0), 0u) << c << ":\n" << page.out;
     EXPECT_GT(page.out.size(), usage.size() + 60) << c << " has no page";
-    for (const char* option : {"--format", "--unique", "--replace", "--undo", "--quiet"})
-      if (usage.find(option) != std::string::npos)
+    for (const char* option : {"--format", "--unique", "--replace", "--undo", "--quiet"}) {
+      if (usage.find(option) != std::string::npos) {
         EXPECT_NE(page.out.find(std::string("  ") + option), std::string::npos) << c << " " << option;
+      }
+    }
   }
 }
 

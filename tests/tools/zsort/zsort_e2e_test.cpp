@@ -332,6 +332,59 @@ TEST(Zsort, WritesOverItsInputKeepingThePermissions) {
   EXPECT_EQ(s.listing(), "link\nwork\n");
 }
 
+// A file the caller names as its scratch is written over where it lies
+// (the same file, no other left beside it) with what a replacing sort
+// writes: sorted in one run or merged from runs, over its own input or over
+// a longer file cut back. Any other output is still replaced whole.
+TEST(Zsort, ScratchOutputIsWrittenInPlaceWithTheSameLines) {
+  Scratch s;
+  std::string input;
+  for (int i = 0; i < 30000; ++i)
+    input += std::to_string((i * 7919) % 1009) + "^k" + std::to_string(i % 97) + "^^" + std::to_string(i + 1) + "\n";
+  const std::vector<Key> keys{{0, true, true}, {1, false, false}};
+  const std::string expected = sorted_by_sort(s, input, keys);
+  auto inode = [&](const std::string& name) {
+    struct stat st;
+    return stat(s.path(name).c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  struct Case {
+    const char* title;
+    std::vector<std::string> extra;
+    std::string before;  // the output file's bytes first ("" : the input itself)
+  } cases[] = {
+      {"one run over its input", {}, ""},
+      {"merged runs over its input", {"-S", "100K", "--parallel=3"}, ""},
+      {"a longer file cut back", {}, input + input},
+      {"a longer file cut back after merging", {"-S", "100K"}, input + "x^1^^1\n"},
+      {"a shorter file", {}, "a^^1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const bool over_input = c.before.empty();
+    s.write("in", input);
+    s.write("work", over_input ? input : c.before);
+    const ino_t before = inode("work");
+    std::vector<std::string> a = zsort_args(keys);
+    a.insert(a.end(), c.extra.begin(), c.extra.end());
+    a.insert(a.end(), {"-o", s.path("work"), s.path(over_input ? "work" : "in")});
+    Result r = run(s, a, "", {"ZSORT_SCRATCH=" + s.path("work")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(s.read("work"), expected);
+    EXPECT_EQ(inode("work"), before);
+    EXPECT_EQ(s.listing(), "in\nref.in\nwork\n");  // ref.in: sort's own input
+  }
+  // Naming another file changes nothing for this one: it is replaced.
+  s.write("work", input);
+  const ino_t before = inode("work");
+  std::vector<std::string> a = zsort_args(keys);
+  a.insert(a.end(), {"-o", s.path("work"), s.path("work")});
+  Result r = run(s, a, "", {"ZSORT_SCRATCH=" + s.path("in")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.read("work"), expected);
+  EXPECT_NE(inode("work"), before);
+}
+
 // Memory that runs out is a failure like any other: one line, status 1.
 TEST(Zsort, MemoryThatRunsOutFailsCleanly) {
 #ifdef ZAR_ASAN
