@@ -18,7 +18,7 @@
 namespace {
 
 // Key texts never carry the separators of the line.
-char plain_char(char c) { return (c == '\n') | (c == '\r') | (c == '^') ? ' ' : c; }
+char plain_char(char c) { return ((c == '\n') | (c == '\r') | (c == '^')) ? ' ' : c; }
 
 // Whether the eight bytes of word hold a line end, carriage return or "^"
 // (a byte equal to one of them leaves a zero byte in its xor).

@@ -28,6 +28,8 @@ namespace {
 using reliability::built;
 using reliability::Result;
 using reliability::ScratchDir;
+using reliability::ended;
+using reliability::size_of;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kRecords = 20000;  // the sanitizer build is about ten times slower
@@ -69,19 +71,6 @@ std::set<std::string> lines_of(const std::string& text) {
 }
 
 std::string zdb() { return built("tools/zdb/zdb"); }
-
-// True once the process has ended; it stays waitable for finish.
-bool ended(pid_t pid) {
-  siginfo_t info{};
-  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
-
-// The size of a file, 0 while it does not exist.
-uintmax_t size_of(const std::string& path) {
-  std::error_code ec;
-  uintmax_t n = std::filesystem::file_size(path, ec);
-  return ec ? 0 : n;
-}
 
 // Kills loads of kRecords rows at moments chosen at random: into a file
 // that holds kBase records already (a load that keeps the index up record

@@ -30,6 +30,8 @@ using reliability::built;
 using reliability::Result;
 using reliability::ScratchDir;
 using reliability::zdb_shop;
+using reliability::ended;
+using reliability::size_of;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kRows = 200;
@@ -110,17 +112,6 @@ std::string csv(const std::string& file) {
     else s += n + ",t" + n + "\n";
   }
   return s;
-}
-
-uintmax_t size_of(const std::string& path) {
-  std::error_code ec;
-  uintmax_t n = std::filesystem::file_size(path, ec);
-  return ec ? 0 : n;
-}
-
-bool ended(pid_t pid) {
-  siginfo_t info{};
-  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 // The log without its last image record (and what follows it).

@@ -104,6 +104,17 @@ Result finish(const ScratchDir& dir, const Started& s) {
   return r;
 }
 
+bool ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+uintmax_t size_of(const std::string& path) {
+  std::error_code ec;
+  const uintmax_t n = std::filesystem::file_size(path, ec);
+  return ec ? 0 : n;
+}
+
 Result run(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& args,
            const std::vector<std::string>& env, const std::function<void()>& in_child) {
   return finish(dir, start(dir, program, args, env, in_child));

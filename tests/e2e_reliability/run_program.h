@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ Started start(const ScratchDir& dir, const std::string& program, const std::vect
               const std::vector<std::string>& env = {}, const std::function<void()>& in_child = {});
 // Waits for it to end and collects the result.
 Result finish(const ScratchDir& dir, const Started& s);
+// True once the started process has ended; it stays waitable for finish.
+bool ended(pid_t pid);
+// The size of a file, 0 while it does not exist.
+uintmax_t size_of(const std::string& path);
 // Runs program to its end.
 Result run(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& args,
            const std::vector<std::string>& env = {}, const std::function<void()>& in_child = {});

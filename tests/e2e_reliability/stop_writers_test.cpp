@@ -25,6 +25,8 @@ namespace {
 using reliability::built;
 using reliability::Result;
 using reliability::ScratchDir;
+using reliability::ended;
+using reliability::size_of;
 
 std::string zdb() { return built("tools/zdb/zdb"); }
 
@@ -38,17 +40,6 @@ std::string rows(const std::string& prefix, int n) {
     s += b;
   }
   return s;
-}
-
-uintmax_t size_of(const std::string& path) {
-  std::error_code ec;
-  uintmax_t n = std::filesystem::file_size(path, ec);
-  return ec ? 0 : n;
-}
-
-bool ended(pid_t pid) {
-  siginfo_t info{};
-  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 #if defined(__SANITIZE_ADDRESS__)

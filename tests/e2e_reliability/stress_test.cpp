@@ -31,6 +31,7 @@ namespace {
 using reliability::built;
 using reliability::Result;
 using reliability::ScratchDir;
+using reliability::ended;
 
 constexpr int kBatch = 40;     // rows per load
 constexpr int kParallel = 6;   // processes at a time
@@ -45,11 +46,6 @@ struct Running {
   bool wait = false;
   std::string file;
 };
-
-bool ended(pid_t pid) {
-  siginfo_t info{};
-  return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-}
 
 std::string batch_rows(Op op, int batch) {
   std::string s = op == Op::LoadItems ? "code,qty,name\n" : "when,text\n";

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const kSpecials[] = {"$page", "$line", "$column", "$todays_date", "$todays_time", "$FALSE", "$TRUE"};
-
 // Edits (insert, delete, change a letter) from a to b, up to a small limit.
 int distance(const std::string& a, const std::string& b) {
   if (a.size() > 40 || b.size() > 40) return 99;

@@ -235,7 +235,7 @@ TEST_F(DopenTest, FailedOpensGiveTheirErrorAndReleaseEverything) {
        },
        1002, [](const std::string& p) { return "can't open `" + p + "' [Too many open files]"; }},
       {"damaged dictionary", "r",
-       [this](const std::string& p) {
+       [](const std::string& p) {
          std::vector<uint8_t> d = read_bytes(p + ".d");
          dttest::put16(d, 0, 3);
          write_bytes(p + ".d", d);
