@@ -442,7 +442,17 @@ bool print_plain_line(Runtime& rt) {
     return true;
   }
   const int32_t end = line.end_pc;
-  emit_text(p, "\n");
+  PageState& st = p.state;
+  if (!st.nothing_printed && st.line >= p.settings.firstline && st.line != p.settings.lastline) {
+    // A line end on an open page before its last line, as emit_text puts it.
+    if (page_is_printed(p)) report_sink_put(*p.sink, '\n');
+    st.column = 1;
+    ++st.line;
+    plain_run::mirror(p.column_var, st.column);
+    plain_run::mirror(p.line_var, st.line);
+  } else {
+    emit_text(p, "\n");
+  }
   scratch_reset();
   rt.pc = end;
   return true;
