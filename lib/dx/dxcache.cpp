@@ -791,6 +791,8 @@ uint8_t* PageCache::modify(int fd, int64_t offset) {
   return impl_->bytes(slot);
 }
 
+bool PageCache::holds_changes() const { return impl_->dirty != 0; }
+
 void PageCache::prefetch(int fd, int64_t offset) {
   const int ps = impl_->page_size;
   if (!g_enabled || offset < 0 || offset / ps >= Impl::kMaxMapped) return;

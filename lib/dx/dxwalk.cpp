@@ -5,6 +5,7 @@
 
 #include "d/d.h"
 #include "dx/dxcache.h"
+#include "dx/dxmap.h"
 #include "dx/dxtree.h"
 
 namespace dx {
@@ -58,11 +59,72 @@ int upper_bound(const Tree& t, const Node& n, const uint8_t* x) {
   return lo;
 }
 
+// The walk below in place over the whole map of a locked index file
+// (dxmap.h) while the cache holds no changed block, so that the file's
+// bytes are the tree's: the same checks of every number and node (each node
+// checked once, marked as the cache marks its pages), without a call per
+// block. kOffMap when it cannot answer (a block past the map, anything
+// that is to be reported): the walk through the cache then answers.
+constexpr int32_t kOffMap = -3;
+
+int32_t locate_in_map(const Tree& t, const FileMap& fm, const uint8_t* x, bool strict, Walked* walked) {
+  const int64_t size = index_cache().size(t.fd);
+  if (size < 0 || size > fm.size || fm.marks == nullptr) return kOffMap;
+  const int64_t blocks = size / kBlockSize;
+  if (blocks < kFirstNode) return kOffMap;
+  int32_t b = get32(fm.bytes + root_offset(t.index));
+  if (b != 0 && (b < kFirstNode || b >= blocks)) return kOffMap;  // I1
+  const uint64_t checked = (static_cast<uint64_t>(blocks) << 8) | static_cast<uint64_t>(t.m + 1);
+  int32_t answer = -1;
+  int32_t at_block = 0;
+  int at_pos = -1;
+  const uint8_t* at_entry = nullptr;
+  for (int depth = 1; b != 0; ++depth) {
+    if (depth > kMaxDepth || b < kFirstNode || b >= blocks) return kOffMap;  // I6, I3
+    const uint8_t* p = fm.bytes + static_cast<int64_t>(b) * kBlockSize;
+    for (int line = 64; line < kBlockSize; line += 64) __builtin_prefetch(p + line);
+    uint64_t& mark = fm.marks[b];
+    if (mark == 0 || (mark & 0xff) != (checked & 0xff) || (mark >> 8) > static_cast<uint64_t>(blocks)) {
+      if (!node_sound(t, b, p, blocks)) return kOffMap;
+      mark = checked;
+    }
+    const Node n{const_cast<uint8_t*>(p), t.m, t.esize};
+    int r;
+    bool found = false;
+    if (strict)
+      r = upper_bound(t, n, x);
+    else
+      found = search_node(t, n, x, &r);
+    if (r < n.count()) {
+      answer = entry_recno(n.entry(r));
+      at_block = b;
+      at_pos = r;
+      at_entry = n.entry(r);
+    }
+    if (walked != nullptr && n.leaf()) {
+      walked->leaf = b;
+      walked->leaf_node = p;
+    }
+    if (found) break;
+    b = n.child(r);
+  }
+  if (at_block != 0) {
+    set_cursor_entry(t, at_block, at_pos, at_entry);
+    if (walked != nullptr) walked->moved = true;
+  }
+  return answer;
+}
+
 }  // namespace
 
 int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, Walked* walked) {
   *failed = false;
   if (walked != nullptr) *walked = Walked{};
+  if (const FileMap* fm = file_map(t.fd); fm != nullptr && cache_enabled() && !index_cache().holds_changes()) {
+    const int32_t r = locate_in_map(t, *fm, x, strict, walked);
+    if (r != kOffMap) return r;
+    if (walked != nullptr) *walked = Walked{};
+  }
   int32_t b;
   if (read_slot(t, t.index, &b) == 0) {
     *failed = true;
