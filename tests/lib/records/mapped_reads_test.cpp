@@ -91,7 +91,9 @@ bool mapped(FileControlBlock* f) { return dx::file_map(f->data_handle) != nullpt
 FileControlBlock* open_reader(const DataFile& d, bool locked) {
   FileControlBlock* r = dopen(d.path().c_str(), "r");
   EXPECT_NE(r, nullptr) << derrmsg();
-  if (r != nullptr && locked) EXPECT_EQ(dlockf(r), 1) << derrmsg();
+  if (r != nullptr && locked) {
+    EXPECT_EQ(dlockf(r), 1) << derrmsg();
+  }
   return r;
 }
 
