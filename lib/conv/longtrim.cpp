@@ -47,20 +47,39 @@ WholeShape read_whole_shape(const char* pic) {
 int whole_shape_text(const WholeShape& shape, char thousands, int32_t value, char* buf, int size) {
   if (!shape.ok || buf == nullptr || shape.length > size - 1) return kNotPlain;
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  // The digits from the last, two at a time, at the end of digits.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char digits[10];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  char* d = digits + sizeof digits;
+  while (magnitude >= 100) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    d -= 2;
+    std::memcpy(d, kPairs + 2 * magnitude, 2);
+  } else {
+    *--d = static_cast<char>('0' + magnitude);
+  }
+  const int n = static_cast<int>(digits + sizeof digits - d);
   if (n > shape.positions) return kNotPlain;
   const bool separate = shape.grouped && thousands != '\0';
   const int length = (value < 0 ? 1 : 0) + n + (separate ? (n - 1) / 3 : 0);
   char* q = buf;
   if (value < 0) *q++ = '-';
-  for (int i = n - 1; i >= 0; --i) {
-    *q++ = digits[i];
-    if (separate && i > 0 && i % 3 == 0) *q++ = thousands;
+  if (!separate) {
+    std::memcpy(q, d, static_cast<size_t>(n));
+    q[n] = '\0';
+    return length;
+  }
+  for (int i = 0; i < n; ++i) {
+    *q++ = d[i];
+    const int left = n - 1 - i;  // digits after this one
+    if (left > 0 && left % 3 == 0) *q++ = thousands;
   }
   *q = '\0';
   return length;

@@ -8,8 +8,8 @@
 // The file stands as it stood while no file was changed through either
 // page cache (their changes: every write, every handle closed or
 // truncated moves them) and the file's current record, current index and
-// cursor are where they were. Without the caches, or for a file of another access method,
-// nothing is ever told unchanged.
+// cursor are where they were. Without the caches, or for a file of another
+// access method, nothing is ever told unchanged.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,6 @@ struct FileMark {
   int16_t cursor_position = 0;
   int16_t current_index = 0;
   int16_t current_flag = 0;
-  bool operator==(const FileMark&) const = default;
 };
 
 // Whether file stands as it did when mark was made; either way mark then

@@ -90,6 +90,8 @@ int dix_replace(FileControlBlock* file, const uint8_t* old_rec, const uint8_t* n
 // flag and index are kept. progress, when given, is told now and then how
 // many of the file's records have been seen. memory bounds the bytes the
 // sort holds (0: the default of 64 MiB); beyond it the sort uses a
-// temporary file.
+// temporary file. stop, when given, is asked now and then; once it says
+// true the rebuild gives up and returns 0 with no error recorded (the
+// index file is then unfinished: the caller makes it again or drops it).
 int dxrebuild(FileControlBlock* file, const std::function<void(int32_t done, int32_t count)>& progress = {},
-              size_t memory = 0);
+              size_t memory = 0, const std::function<bool()>& stop = {});

@@ -27,24 +27,28 @@ namespace {
 
 // Checks a node's count and children (I2, I3). 1, or 0 with 1028.
 int check_node(const Tree& t, int32_t block, uint8_t* buf) {
-  Node n{buf, t.m, t.esize};
-  int count = n.count();
-  if (count < 0 || count > t.m) return damaged(t);  // I2 (a free block too)
-  if (n.leaf()) {
-    // Children p1..pn all zero: their bytes compared with zeros at once.
-    static const uint8_t kZeros[kBlockSize] = {};
-    if (std::memcmp(buf + child_offset(1), kZeros, static_cast<size_t>(4 * count)) != 0) return damaged(t);  // I3
-  } else {
-    int64_t blocks = file_blocks(t);
-    for (int i = 0; i <= count; ++i) {
-      int32_t c = n.child(i);
-      if (c < kFirstNode || c >= blocks || c == block) return damaged(t);  // I3
-    }
-  }
-  return 1;
+  const Node n{buf, t.m, t.esize};
+  const bool leaf = n.count() >= 0 && n.count() <= t.m && n.leaf();
+  return node_sound(t, block, buf, leaf ? 0 : file_blocks(t)) ? 1 : damaged(t);
 }
 
 }  // namespace
+
+bool node_sound(const Tree& t, int32_t block, const uint8_t* buf, int64_t blocks) {
+  const Node n{const_cast<uint8_t*>(buf), t.m, t.esize};
+  const int count = n.count();
+  if (count < 0 || count > t.m) return false;  // I2 (a free block too)
+  if (n.leaf()) {
+    // Children p1..pn all zero: their bytes compared with zeros at once.
+    static const uint8_t kZeros[kBlockSize] = {};
+    return std::memcmp(buf + child_offset(1), kZeros, static_cast<size_t>(4 * count)) == 0;  // I3
+  }
+  for (int i = 0; i <= count; ++i) {
+    const int32_t c = n.child(i);
+    if (c < kFirstNode || c >= blocks || c == block) return false;  // I3
+  }
+  return true;
+}
 
 int read_node(const Tree& t, int32_t block, uint8_t* buf) {
   if (block < kFirstNode) return damaged(t);

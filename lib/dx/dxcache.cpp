@@ -727,6 +727,15 @@ const uint8_t* PageCache::peek(int fd, int64_t offset, size_t n) {
   const int ps = impl_->page_size;
   int in = static_cast<int>(offset % ps);
   if (!g_enabled || in + n > static_cast<size_t>(ps) || offset / ps >= Impl::kMaxMapped) return nullptr;
+  // A whole page held (a step within a leaf) without a call, as peek_marked.
+  if (const auto& m = impl_->handle_of(fd).map; offset >= 0 && static_cast<size_t>(offset / ps) < m.size()) {
+    const uint32_t e = m[static_cast<size_t>(offset / ps)];
+    if ((e & Impl::kWhole) != 0) {
+      const uint32_t slot = (e & ~Impl::kWhole) - 1;
+      impl_->refs[slot] = 1;
+      return impl_->bytes(slot) + in;
+    }
+  }
   if (const uint8_t* m = impl_->from_map(fd, offset, n)) return m;
   int valid = 0;
   uint8_t* p = impl_->page(fd, offset / ps, &valid);
@@ -781,6 +790,8 @@ uint8_t* PageCache::modify(int fd, int64_t offset) {
   }
   return impl_->bytes(slot);
 }
+
+bool PageCache::holds_changes() const { return impl_->dirty != 0; }
 
 void PageCache::prefetch(int fd, int64_t offset) {
   const int ps = impl_->page_size;

@@ -66,6 +66,9 @@ class PageCache {
   // changed, for a caller that changes them in place; nullptr when the
   // cache writes through or does not hold the whole page (write() then).
   uint8_t* modify(int fd, int64_t offset);
+  // Whether any page held is changed and not yet in its file (every other
+  // page held has the file's bytes).
+  bool holds_changes() const;
   // Asks the processor to fetch the bytes at offset, when their page is
   // held, so that a read of them soon does not wait on memory.
   void prefetch(int fd, int64_t offset);

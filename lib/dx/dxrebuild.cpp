@@ -32,6 +32,10 @@ constexpr size_t kDefaultMemory = 64u << 20;
 constexpr unsigned kMaxThreads = 4;
 
 using Progress = std::function<void(int32_t, int32_t)>;
+using Stop = std::function<bool()>;
+
+// True when the caller asks the rebuild to give up.
+bool stopped(const Stop& stop) { return stop && stop(); }
 
 // Cuts the index file back to two zero blocks, through the cache.
 int empty_index(FileControlBlock* file) {
@@ -47,9 +51,10 @@ int empty_index(FileControlBlock* file) {
 }
 
 // The old way: every active record's entries inserted one at a time.
-int insert_each(FileControlBlock* file, int32_t count, const Progress& progress) {
+int insert_each(FileControlBlock* file, int32_t count, const Progress& progress, const Stop& stop) {
   for (int32_t r = 1; r <= count; ++r) {
     if (progress) progress(r - 1, count);
+    if ((r & 4095) == 1 && stopped(stop)) return 0;
     if (dread(file, r) == 0) {
       (void)derror();
       continue;
@@ -68,7 +73,7 @@ struct IndexBuild {
   std::unique_ptr<dx::EntrySorter> sorter;
 };
 
-enum class Outcome { Built, Unsortable, Failed };
+enum class Outcome { Built, Unsortable, Failed, Stopped };
 
 // The entry of one index for a record (record_length bytes); false (1028)
 // when a key part lies outside the record.
@@ -135,7 +140,7 @@ class RecordScan {
   size_t held_ = 0;
 };
 
-Outcome build_all(FileControlBlock* file, int32_t count, const Progress& progress, size_t memory) {
+Outcome build_all(FileControlBlock* file, int32_t count, const Progress& progress, size_t memory, const Stop& stop) {
   int list[dx::kMaxIndexes];
   int n = dixlist(file, list);
   std::vector<IndexBuild> builds(static_cast<size_t>(n));
@@ -154,7 +159,10 @@ Outcome build_all(FileControlBlock* file, int32_t count, const Progress& progres
   uint8_t key[2 * dx::kBlockSize];
   RecordScan scan(file);
   for (int32_t r = 1; r <= count; ++r) {
-    if (progress && (r & 4095) == 1) progress(r - 1, count);
+    if ((r & 4095) == 1) {
+      if (progress) progress(r - 1, count);
+      if (stopped(stop)) return Outcome::Stopped;
+    }
     bool failed = false;
     const uint8_t* rec = scan.record(r, &failed);
     if (failed) return Outcome::Failed;
@@ -176,13 +184,15 @@ Outcome build_all(FileControlBlock* file, int32_t count, const Progress& progres
   int32_t roots[dx::kRootSlots] = {};
   int32_t next_block = dx::kFirstNode;
   for (IndexBuild& b : builds) {
+    if (stopped(stop)) return Outcome::Stopped;
     if (!b.sorter->finish()) {
       dx::io_failed(b.tree, b.sorter->error());
       return Outcome::Failed;
     }
     dx::BottomUpWriter w(file->index_handle, b.tree.esize, b.tree.m, b.sorter->count(), next_block);
-    while (const uint8_t* e = b.sorter->next()) {
+    for (uint32_t n = 1; const uint8_t* e = b.sorter->next(); ++n) {
       if (!w.add(e)) break;
+      if ((n & 65535) == 0 && stopped(stop)) return Outcome::Stopped;
     }
     if (b.sorter->error() != 0) {
       dx::io_failed(b.tree, b.sorter->error());
@@ -205,7 +215,7 @@ Outcome build_all(FileControlBlock* file, int32_t count, const Progress& progres
 
 }  // namespace
 
-int dxrebuild(FileControlBlock* file, const Progress& progress, size_t memory) {
+int dxrebuild(FileControlBlock* file, const Progress& progress, size_t memory, const Stop& stop) {
   if (dcheck(file, kNeedWrite | kNeedIndexed) == 0) return 0;
   if (empty_index(file) == 0) return 0;
   int32_t saved_record = file->current_record;
@@ -214,9 +224,9 @@ int dxrebuild(FileControlBlock* file, const Progress& progress, size_t memory) {
   int ok = 0;
   int32_t count = dnrec(file);
   if (count >= 0) {
-    Outcome got = build_all(file, count, progress, memory);
+    Outcome got = build_all(file, count, progress, memory, stop);
     if (got == Outcome::Built) ok = 1;
-    else if (got == Outcome::Unsortable) ok = empty_index(file) && insert_each(file, count, progress);
+    else if (got == Outcome::Unsortable) ok = empty_index(file) && insert_each(file, count, progress, stop);
   }
   if (saved_index >= 0) (void)dsetix(file, saved_index);
   file->current_record = saved_record;

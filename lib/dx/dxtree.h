@@ -10,6 +10,7 @@
 #include "dx/dxnode.h"
 
 struct KeyPart;
+struct CursorParent;
 
 namespace dx {
 
@@ -31,6 +32,10 @@ struct Cursor {
   int32_t* block;
   int16_t* pos;
   uint8_t* node;        // kBlockSize bytes
+  // Where a walk down the tree that brought the cursor to a leaf notes the
+  // node above the leaf (CursorParent, d.h); nullptr: nowhere, and the
+  // step past a leaf's last entry searches from the root.
+  CursorParent* parent = nullptr;
 };
 
 struct Tree {
@@ -53,6 +58,9 @@ inline constexpr int kMissing = -2;    // delete: the entry is not there
 int64_t file_blocks(const Tree& t);                  // whole blocks in the file
 int read_node(const Tree& t, int32_t block, uint8_t* buf);  // checks I2, I3
 int read_raw(const Tree& t, int32_t block, uint8_t* buf);   // no node checks
+// Whether a node's count and children pass the checks of read_node, for a
+// file of that many blocks (unused for a leaf); records nothing.
+bool node_sound(const Tree& t, int32_t block, const uint8_t* buf, int64_t blocks);
 // A checked node in place in the cache, valid until the next block access;
 // nullptr with the error recorded.
 const uint8_t* peek_node(const Tree& t, int32_t block);

@@ -45,6 +45,12 @@ void add_step(VarSymbol& t, VarSymbol& v, Value& value, const Value* subscript, 
       array_fetch(v, number_value(ValueType::Integer, t.total_subscript), element, true);
       apply_operator(kOpAdd, *t.value, element);
     }
+  } else if (t.value->type == ValueType::Money && value.type == ValueType::Money) {
+    // Two amounts, added as the operator adds them (a total growing by a
+    // money field, the common case) without its dispatch.
+    value.flags &= static_cast<uint16_t>(~kValueOwned);
+    t.value->flags &= static_cast<uint16_t>(~kValueOwned);
+    value_set_number(*t.value, value_number(*t.value) + value_number(value));
   } else {
     apply_operator(kOpAdd, *t.value, value);
   }

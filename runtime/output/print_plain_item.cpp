@@ -340,12 +340,81 @@ bool print_plain_line(Runtime& rt) {
       if (n <= static_cast<size_t>(p.settings.pagewidth - p.state.column) + 1) {
         ReportSink& sink = *p.sink;
         if (sizeof sink.buffer - sink.used < static_cast<size_t>(kFieldChars + 1)) report_sink_flush(sink);
-        std::memcpy(sink.buffer + sink.used, line.fields + plan.field_at, n);
+        char* const to = sink.buffer + sink.used;
+        const char* const from = line.fields + plan.field_at;
+        if (n <= 8) {
+          // Eight bytes at once: the sink has room past the field, and the
+          // line's fields are read within their array.
+          if (plan.field_at + 8 <= kLineFields) {
+            std::memcpy(to, from, 8);
+          } else {
+            std::memcpy(to, from, n);
+          }
+        } else {
+          std::memcpy(to, from, n);
+        }
         sink.used += n;
         p.state.column += static_cast<int32_t>(n);
         plain_run::mirror(p.column_var, p.state.column);
         plain_run::mirror(p.line_var, p.state.line);
         scratch_reset();
+        continue;
+      }
+    }
+    if (plan.operand == kVariableCode && page_open && p.state.column <= p.settings.pagewidth) {
+      // A char variable (but for USING), as read_value reads it and print_planned places
+      // it, with the page's tests made once for the line.
+      const VarSymbol& var = rt.image.vars[plan.index];
+      const Value* slot = var.value;
+      if (plan.kind != kValueUsing && !(var.flags & (kVarArray | kVarTotalReset)) && !candidate_mode() &&
+          slot != nullptr && slot->type == ValueType::Char) {
+        const size_t width = var.esize > 0 ? static_cast<size_t>(var.esize) : 0;
+        if (width + 1 < kScratchTextSize - scratch_used()) {
+          const char* text = value_text(*slot);
+          const size_t length = text ? without_trailing_blanks(text, strnlen(text, width)) : 0;
+          std::string_view t(length ? text : "", length);
+          if (t.size() > static_cast<size_t>(kFieldChars)) t = t.substr(0, kFieldChars);
+          ReportSink& sink = *p.sink;
+          if (sizeof sink.buffer - sink.used < static_cast<size_t>(kFieldChars + 1)) report_sink_flush(sink);
+          char* const room = sink.buffer + sink.used;
+          const int n = format_text_field(t, plan.width, plan.precision, room);
+          const int32_t next = line.step_pc[k + 1];
+          const bool placed = emit_placed(p, room, static_cast<size_t>(n));
+          scratch_reset();
+          if (!placed) {
+            rt.pc = next;
+            return true;
+          }
+          continue;
+        }
+      }
+      if (!(var.flags & (kVarArray | kVarTotalReset)) && !candidate_mode() && slot != nullptr &&
+          slot->type != ValueType::Char && slot->type != ValueType::String) {
+        // A number, date or other value that is not a text: formatted into
+        // the sink's room, as print_planned formats it.
+        Value v;
+        v.type = slot->type;
+        v.flags = static_cast<uint16_t>(slot->flags & ~kValueOwned);
+        value_copy_payload(v, *slot);
+        ReportSink& sink = *p.sink;
+        const int32_t next = line.step_pc[k + 1];
+        bool placed = true;
+        if (plan.kind == kValueUsing) {
+          if (sizeof sink.buffer - sink.used < static_cast<size_t>(kUsingBytes)) report_sink_flush(sink);
+          char* const room = sink.buffer + sink.used;
+          const std::string_view text = format_using_prepared(v, using_format(plan), room);
+          if (!text.empty()) placed = emit_placed(p, room, text.size());
+        } else {
+          if (sizeof sink.buffer - sink.used < static_cast<size_t>(kFieldChars + 1)) report_sink_flush(sink);
+          char* const room = sink.buffer + sink.used;
+          const int n = format_field(v, plan.width, plan.precision, room);
+          placed = emit_placed(p, room, static_cast<size_t>(n));
+        }
+        scratch_reset();
+        if (!placed) {
+          rt.pc = next;
+          return true;
+        }
         continue;
       }
     }
@@ -373,7 +442,17 @@ bool print_plain_line(Runtime& rt) {
     return true;
   }
   const int32_t end = line.end_pc;
-  emit_text(p, "\n");
+  PageState& st = p.state;
+  if (!st.nothing_printed && st.line >= p.settings.firstline && st.line != p.settings.lastline) {
+    // A line end on an open page before its last line, as emit_text puts it.
+    if (page_is_printed(p)) report_sink_put(*p.sink, '\n');
+    st.column = 1;
+    ++st.line;
+    plain_run::mirror(p.column_var, st.column);
+    plain_run::mirror(p.line_var, st.line);
+  } else {
+    emit_text(p, "\n");
+  }
   scratch_reset();
   rt.pc = end;
   return true;

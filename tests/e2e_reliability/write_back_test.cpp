@@ -119,6 +119,30 @@ TEST_F(WriteBack, LoadWhoseIndexCannotBeWrittenFails) {
   EXPECT_EQ(zdb(dir_, {"dump", "stock"}).out, "code,name\n");
 }
 
+TEST_F(WriteBack, LoadIntoAFileWithRecordsWhoseIndexCannotBeWrittenChangesNothing) {
+  // A few records first; the load's index is then a copy of theirs that
+  // takes the new entries, and passes the limit as it grows.
+  std::string first = "code,name\n";
+  for (int i = 0; i < 5; ++i) first += "A" + std::to_string(1000 + i) + ",first" + std::to_string(i) + "\n";
+  dir_.write("first.csv", first);
+  Result r = zdb(dir_, {"load", "stock", "first.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string data = dir_.read("stock"), index = dir_.read("stock.i");
+  const std::vector<std::string> files = dir_.names();
+  r = zdb_limited(dir_, {"load", "stock", "in.csv"}, kLimit);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "zdb: stock: i/o error on `index file' [File too large] (nothing was loaded)\n");
+  EXPECT_TRUE(dir_.read("stock") == data) << "the data file changed";
+  EXPECT_TRUE(dir_.read("stock.i") == index) << "the index file changed";
+  EXPECT_EQ(dir_.names(), files);
+  r = zdb(dir_, {"check", "stock"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(zdb(dir_, {"dump", "stock"}).out, first);
+}
+
 TEST_F(WriteBack, ReindexWhoseIndexCannotBeWrittenFails) {
   Result r = zdb(dir_, {"load", "stock", "in.csv"});
   ASSERT_EQ(r.status, 0) << r.err;

@@ -55,6 +55,14 @@ bool sync_file(const std::string& path, std::string& error) {
   return ok;
 }
 
+void start_writeback(int fd) {
+#if defined(__linux__)
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+
 bool put_in_place(const std::string& from, const std::string& to, std::string& error) {
   if (std::rename(from.c_str(), to.c_str()) != 0) {
     error = "can't rename " + from + " to " + to + ": " + std::strerror(errno);

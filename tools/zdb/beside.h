@@ -25,6 +25,10 @@ std::string beside_name(const std::string& name, const std::string& what);
 // Writes what the system still holds of the file to the disk.
 bool sync_file(const std::string& path, std::string& error);
 
+// Starts writing what the system holds of the open file to the disk,
+// without waiting, so that a sync_file later has less to wait for.
+void start_writeback(int fd);
+
 // Renames from over to, then syncs the directory of to.
 bool put_in_place(const std::string& from, const std::string& to, std::string& error);
 

@@ -47,8 +47,8 @@ bool put_index_beside_in_place(FileControlBlock* f, bool rebuild, std::string& e
   const std::string data = f->name;
   struct stat old {};
   const bool had_old = stat(index.c_str(), &old) == 0;
-  if (rebuild && dxrebuild(f) == 0) {
-    error = derrmsg();
+  if (rebuild && dxrebuild(f, {}, 0, [stop] { return stop != nullptr && stop(); }) == 0) {
+    error = stop != nullptr && stop() ? std::string() : derrmsg();
     (void)dclose(f);
     remove_file(fresh);
     return false;

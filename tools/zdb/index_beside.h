@@ -19,8 +19,8 @@ bool open_index_beside(FileControlBlock* f, bool copy, std::string& error);
 
 // With rebuild, builds the index anew from the records first; then closes
 // f (always, also on a failure) and puts its index file in place of N.i.
-// stop, when given, is asked last before the rename: true keeps the old
-// index and gives false with error empty. True when the new index is in
+// stop, when given, is asked during the rebuild and last before the
+// rename: true keeps the old index and gives false with error empty. True when the new index is in
 // place; false with the reason, N.rebuild.i removed.
 bool put_index_beside_in_place(FileControlBlock* f, bool rebuild, std::string& error, bool (*stop)() = nullptr);
 

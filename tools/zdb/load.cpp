@@ -379,6 +379,8 @@ int load_whole(const std::string& name, OpenFile& file, RowSpool& records, size_
     if (k < want) return give_up(records.failed());
   }
   inserting.finish();
+  // The records start on their way to the disk while the index is made.
+  start_writeback(f->data_handle);
   if (indexed) {
     if (!put_index_beside_in_place(file.release(), rebuild, error, stop_requested))
       return error.empty() ? stopped(total) : give_up(error);
@@ -389,7 +391,7 @@ int load_whole(const std::string& name, OpenFile& file, RowSpool& records, size_
   }
   // The load stands from here on.
   undo.armed = false;
-  if (!end_load_journal(path, error)) {
+  if (!end_load_journal(path, indexed, error)) {
     complain(name + ": " + error + " (the records were loaded)");
     return 1;
   }

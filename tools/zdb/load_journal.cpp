@@ -100,28 +100,28 @@ bool begin_load_journal(const std::string& data_path, int64_t data_size, std::st
     error = why("create", path);
     return false;
   }
+  // One write: a kill leaves the whole journal or a part that the undo
+  // knows for one written before anything else was changed.
   bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   if (!ok) error = why("write", path);
-  if (ok && ::fsync(fd) != 0) {
-    error = why("sync", path);
+  if (::close(fd) != 0 && ok) {
+    error = why("write", path);
     ok = false;
   }
-  ::close(fd);
-  if (!ok) {
-    (void)::unlink(path.c_str());
-    return false;
-  }
-  sync_directory_of(path);
-  return true;
+  if (!ok) (void)::unlink(path.c_str());
+  return ok;
 }
 
-bool end_load_journal(const std::string& data_path, std::string& error) {
+bool end_load_journal(const std::string& data_path, bool index_renamed, std::string& error) {
   const std::string path = load_journal_path(data_path);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
     error = why("remove", path);
     return false;
   }
-  sync_directory_of(path);
+  // A journal that came back after a crash is harmless once the new index
+  // is in place (it tells the load stood); without an index file, only its
+  // removal tells, so that must reach the disk.
+  if (!index_renamed) sync_directory_of(path);
   return true;
 }
 

@@ -103,6 +103,10 @@ FileControlBlock* open_reader(const DataFile& d, bool locked) {
 // counts the reader's steps taken while its files were mapped.
 std::string run(DataFile& d, const std::vector<Step>& script, bool locked, int* mapped_steps, bool* mapped_at_end) {
   std::ostringstream log;
+  // The index written out and dropped from the cache: the reader's walks
+  // meet only the file's bytes until the writer changes the index.
+  EXPECT_EQ(dx::index_cache().flush(-1), 1);
+  dx::index_cache().forget(d.f()->index_handle);
   FileControlBlock* r = open_reader(d, locked);
   if (r == nullptr) return "";
   for (const Step& s : script) {
@@ -273,6 +277,47 @@ TEST(MappedReads, ALockedReaderMakesNoReadCallsAndItsMapsEndWithTheLock) {
   EXPECT_EQ(dx::file_map(data), nullptr);
   EXPECT_EQ(dx::file_map(index), nullptr);
   d.reopen("u");
+}
+
+// A damaged node is reported as a read through the caches reports it.
+TEST(MappedReads, DamageIsReportedAsThroughTheCaches) {
+  // Each damage is (byte offset within the root node, new 16-bit value):
+  // a count past the capacity, a child past the file's end.
+  const std::pair<int, int16_t> kDamage[] = {{0, 999}, {4, 0x7fff}, {0, -1}};
+  for (const auto& [at, value] : kDamage) {
+    SCOPED_TRACE(at);
+    std::string seen[2];
+    for (int locked = 0; locked < 2; ++locked) {
+      DataFile d(shape());
+      fill(d);
+      ASSERT_EQ(dx::index_cache().flush(-1), 1);
+      const int fd = d.f()->index_handle;
+      dx::index_cache().forget(fd);
+      uint8_t slot[4];
+      ASSERT_EQ(sys::file_read_at(fd, slot, 4, 0), 4);
+      const int32_t root = dx::get32(slot);
+      uint8_t v[2];
+      dx::put16(v, value);
+      ASSERT_EQ(sys::file_write_at(fd, v, 2, static_cast<int64_t>(root) * dx::kBlockSize + at), 2);
+      FileControlBlock* r = open_reader(d, locked == 1);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(locked == 1, dx::file_map(r->index_handle) != nullptr);
+      dsetix(r, 0);
+      for (int32_t id : {40, 2, 180, 41}) {
+        uint8_t entry[8] = {};
+        dx::put32(entry + 4, id);
+        (void)derror();
+        const int32_t got = dxloc(r, entry);
+        std::string message = derrmsg();
+        if (const size_t at_path = message.find(d.path()); at_path != std::string::npos)
+          message.replace(at_path, d.path().size(), "F");
+        seen[locked] += std::to_string(got) + " " + std::to_string(derror()) + " " + message + "\n";
+      }
+      dclose(r);
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_NE(seen[0].find(" 1028 "), std::string::npos) << seen[0];
+  }
 }
 
 // A file opened to update it is never mapped, even locked.

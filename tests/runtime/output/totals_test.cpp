@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "runtime.h"
 #include "setup_report.h"
 #include "values/array_values.h"
+#include "values/operators.h"
 #include "values/value_access.h"
 #include "zasm.h"
 
@@ -137,6 +139,30 @@ TEST(Totals, RecordsAddTheirFieldsIntoTotalsAndTotalsOfTotals) {
   EXPECT_EQ(value_as_real(*l.var("TT").value), 6.0);
   EXPECT_EQ(l.var("TM").value->type, ValueType::Money);
   EXPECT_EQ(value_as_real(*l.var("TM").value), 450.0);
+}
+
+// A money total growing by a money field takes a shortcut past the
+// operator's dispatch: over a table of amounts it gives, bit for bit, the
+// sums, types and flags that the add operator gives.
+TEST(Totals, MoneyTotalsAddAsTheAddOperatorAdds) {
+  Loaded l;
+  Value want = *l.var("TM").value;
+  ASSERT_EQ(want.type, ValueType::Money);
+  const double amounts[] = {150, -25, 0.5, 1e9, -1e9, 123456789012345.0, 1e-7, -0.0, 7, 999999999999999.0, -3.25};
+  for (const double a : amounts) {
+    SCOPED_TRACE(a);
+    l.m = number_value(ValueType::Money, a, static_cast<uint16_t>(a < 0 ? kValueOwned : 0));
+    Value right = l.m;
+    apply_operator(kOpAdd, want, right);
+    accumulate_file_totals(l.rt, 1);
+    for (const char* name : {"TM", "RM"}) {
+      const Value& got = *l.var(name).value;
+      EXPECT_EQ(got.type, want.type) << name;
+      EXPECT_EQ(got.flags, want.flags) << name;
+      EXPECT_EQ(0, std::memcmp(got.payload, want.payload, sizeof got.payload)) << name;
+    }
+    EXPECT_EQ(l.m.flags, right.flags);
+  }
 }
 
 TEST(Totals, TextFieldSummedIntoARealBecomesANumber) {
