@@ -59,7 +59,10 @@ struct Customer {
 
 // A date between the years first and last as yyyymmdd (days 1 to 28).
 int random_date(Random& r, int first, int last) {
-  return (first + r.below(last - first + 1)) * 10000 + (1 + r.below(12)) * 100 + 1 + r.below(28);
+  int year = first + r.below(last - first + 1);
+  int month = 1 + r.below(12);
+  int day = 1 + r.below(28);
+  return year * 10000 + month * 100 + day;
 }
 
 std::string date_text(int d) {
@@ -76,10 +79,15 @@ std::string money_text(long cents) {
 
 Customer make_customer(Random& r) {
   Customer c;
-  c.name = std::string(kFirst[r.below(count(kFirst))]) + " " + kLast[r.below(count(kLast))];
+  // Each draw is a statement of its own, so that the data does not hang on
+  // the order in which a compiler evaluates operands.
+  const char* last = kLast[r.below(count(kLast))];
+  c.name = std::string(kFirst[r.below(count(kFirst))]) + " " + last;
   c.city = kCities[r.below(count(kCities))];
   char phone[24];
-  std::snprintf(phone, sizeof phone, "+1 555 %03d %04d", r.below(1000), r.below(10000));
+  int line = r.below(10000);
+  int exchange = r.below(1000);
+  std::snprintf(phone, sizeof phone, "+1 555 %03d %04d", exchange, line);
   c.phone = phone;
   int kind = r.below(100);
   if (kind < 3) c.cents = 0;                                 // nothing owed
@@ -157,9 +165,12 @@ int main(int argc, char** argv) {
     csv += std::to_string(number) + "," + c.name + "," + c.city + "," + c.phone + "," + money_text(c.cents) + "," +
            date_text(c.since) + "\n";
     if (!invoices) continue;
-    for (int k = r.below(6); k > 0; --k)
-      inv += std::to_string(invoice++) + "," + std::to_string(number) + "," + date_text(random_date(r, 2025, 2026)) +
-             "," + money_text(1000 + r.below(200000)) + "\n";
+    for (int k = r.below(6); k > 0; --k) {
+      long amount = 1000 + r.below(200000);
+      int issued = random_date(r, 2025, 2026);
+      inv += std::to_string(invoice++) + "," + std::to_string(number) + "," + date_text(issued) + "," +
+             money_text(amount) + "\n";
+    }
   }
   std::string base = std::string(dir) + "/";
   if (!write_file(base + "customers.csv", csv) || (invoices && !write_file(base + "invoices.csv", inv))) {

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/address_sanitizer.h"
 #include "run_program.h"
 
 namespace {
@@ -31,7 +32,7 @@ using reliability::ScratchDir;
 using reliability::ended;
 using reliability::size_of;
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZAR_ASAN
 constexpr int kRecords = 20000;  // the sanitizer build is about ten times slower
 #else
 constexpr int kRecords = 100000;

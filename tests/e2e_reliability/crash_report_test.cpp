@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/address_sanitizer.h"
 #include "run_program.h"
 #include "shop_base.h"
 
@@ -33,7 +34,7 @@ using reliability::zdb_shop;
 using reliability::ended;
 using reliability::size_of;
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZAR_ASAN
 constexpr int kRows = 200;
 #else
 constexpr int kRows = 400;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/address_sanitizer.h"
 #include "run_program.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::string rows(const std::string& prefix, int n) {
   return s;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZAR_ASAN
 constexpr int kRows = 30000;
 #else
 constexpr int kRows = 200000;

@@ -13,6 +13,7 @@
 #include "dxfixture.h"
 
 namespace {
+namespace runs {
 
 constexpr int kPage = 512;
 
@@ -145,15 +146,17 @@ bool run(const Script& s, dx::PageCache& c, int fd, long* reads) {
       continue;
     }
     const uint8_t* p = nullptr;
+    int first = 0;  // the byte of the page that p[0] holds
     if (st.kind == Step::Peek) {
       p = c.peek(fd, at, kPage);
     } else if (c.read(fd, page, 100, at + 200) == 100) {
-      p = page - 200;  // bytes 200 to 300 only
+      p = page;  // bytes 200 to 300 only
+      first = 200;
     }
     if (p == nullptr) return false;
     const int lo = st.kind == Step::Read ? 200 : 0, hi = st.kind == Step::Read ? 300 : kPage;
     for (int k = lo; k < hi; ++k) {
-      if (p[k] != e.at(st.page, k)) {
+      if (p[k - first] != e.at(st.page, k)) {
         ADD_FAILURE() << s.name << ": page " << st.page << " byte " << k;
         return false;
       }
@@ -213,4 +216,5 @@ TEST(DxRuns, ChangedPagesReachTheFileAsWritten) {
   }
 }
 
+}  // namespace runs
 }  // namespace

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/address_sanitizer.h"
+
 extern char** environ;
 
 namespace {
@@ -385,7 +387,7 @@ TEST(Zsort, ScratchOutputIsWrittenInPlaceWithTheSameLines) {
 
 // Memory that runs out is a failure like any other: one line, status 1.
 TEST(Zsort, MemoryThatRunsOutFailsCleanly) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZAR_ASAN
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
   Scratch s;
