@@ -226,11 +226,13 @@ TEST(DxMapped, SmallFilesAndArmedFaultsKeepToTheUsualReads) {
 // gets the action that was there before it (here the default, which ends
 // the process).
 TEST(DxMappedDeathTest, ASigbusElsewhereStillEndsTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child is forked at the statement, so the file made here is the
+  // parent's, removed when the test ends (the child ends by the signal).
+  GTEST_FLAG_SET(death_test_style, "fast");
+  DataFile f(2 * kWindow);
   EXPECT_EXIT(
       {
         std::signal(SIGBUS, SIG_DFL);  // whatever a sanitizer put there
-        DataFile f(2 * kWindow);
         dx::PageCache c(kPage, 64, false, true);
         c.map_large_files(true);
         uint8_t rec[64];
