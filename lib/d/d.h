@@ -78,6 +78,18 @@ struct FieldMap {
 };
 
 // One open data file. Fields in the order of the format description.
+// The node above the leaf an index cursor came to by a walk down the tree,
+// and the leaf's child number in it, noted while the index cache had the
+// generation kept (see dx::Cursor).
+struct CursorParent {
+  int32_t leaf = 0;  // 0: nothing kept
+  int32_t block = 0;
+  int16_t child = -1;
+  int16_t index = -1;  // the index walked and its file handle
+  int handle = -1;
+  uint64_t generation = 0;
+};
+
 struct FileControlBlock {
   std::string name;                 // the path given to dopen
   int data_handle = -1;             // refreshed from data_file_entry by dcheck
@@ -116,6 +128,10 @@ struct FileControlBlock {
   std::vector<uint8_t> node_buffer; // kIndexBlockSize bytes when indexed: the
                                     // cursor's entry, at its place in the node
   int16_t cursor_position = -1;     // entry position in that node, -1 none
+  // The node above the leaf the cursor came to by a walk down the tree,
+  // so that the step past the leaf's last entry need not search from the
+  // root while the index cache holds the same bytes.
+  CursorParent cursor_parent;
   const std::vector<KeyPart>* current_key_parts = nullptr;  // into key_lists
   // The last search of an index (dxloc) and what it met, to answer the
   // same search again, or one within the same leaf, without walking the

@@ -78,7 +78,7 @@ class PageCache {
   void forget(int fd);   // flush, then drop every page and the size
   void clear();          // flush everything, then drop everything
   void set_write_back(bool on);  // flushes first when turned off
-  // For a cache that writes through: reads of files of a megabyte and more
+  // For a cache that writes through: reads of files of 256 KiB and more
   // are served from read-only maps of the file (dxmapped.h) instead of its
   // pages. Off at first.
   void map_large_files(bool on);

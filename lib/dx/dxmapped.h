@@ -43,9 +43,9 @@ struct MappedFiles {
   static constexpr int kShift = 21;  // 2 MiB windows
   static constexpr int64_t kWindowBytes = int64_t(1) << kShift;
   static constexpr int kWindows = 32;
-  // Files smaller than this keep to the page cache: few reads, and the
+  // Files smaller than this (256 KiB) keep to the page cache: few reads, and the
   // tests that count reads of small files count what they always did.
-  static constexpr int64_t kFrom = int64_t(1) << 20;
+  static constexpr int64_t kFrom = int64_t(256) << 10;
   bool enabled = false;
   MappedWindow windows[kWindows];
   uint64_t tick = 0;

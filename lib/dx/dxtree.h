@@ -10,6 +10,7 @@
 #include "dx/dxnode.h"
 
 struct KeyPart;
+struct CursorParent;
 
 namespace dx {
 
@@ -31,6 +32,10 @@ struct Cursor {
   int32_t* block;
   int16_t* pos;
   uint8_t* node;        // kBlockSize bytes
+  // Where a walk down the tree that brought the cursor to a leaf notes the
+  // node above the leaf (CursorParent, d.h); nullptr: nowhere, and the
+  // step past a leaf's last entry searches from the root.
+  CursorParent* parent = nullptr;
 };
 
 struct Tree {

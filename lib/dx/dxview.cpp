@@ -33,6 +33,7 @@ bool view_of(FileControlBlock* file, Tree* t) {
   t->cur.block = &file->cursor_block;
   t->cur.pos = &file->cursor_position;
   t->cur.node = file->node_buffer.data();
+  t->cur.parent = &file->cursor_parent;
   return true;
 }
 

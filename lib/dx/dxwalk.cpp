@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "d/d.h"
 #include "dx/dxcache.h"
 #include "dx/dxmap.h"
 #include "dx/dxtree.h"
@@ -26,6 +27,23 @@ void set_cursor_entry(const Tree& t, int32_t block, int pos, const uint8_t* entr
 void set_cursor(const Tree& t, int32_t block, int pos, const uint8_t* node) {
   const bool within = pos >= 0 && pos < t.m;
   set_cursor_entry(t, block, pos, within ? Node{const_cast<uint8_t*>(node), t.m, t.esize}.entry(pos) : nullptr);
+}
+
+// Notes that the cursor came down to leaf from node `above`, its child
+// number `child` there (above 0: from nowhere, nothing kept).
+void note_parent(const Tree& t, int32_t leaf, int32_t above, int child) {
+  CursorParent* p = t.cur.parent;
+  if (p == nullptr) return;
+  if (above == 0 || leaf == 0) {
+    p->leaf = 0;
+    return;
+  }
+  p->leaf = leaf;
+  p->block = above;
+  p->child = static_cast<int16_t>(child);
+  p->index = static_cast<int16_t>(t.index);
+  p->handle = t.fd;
+  p->generation = index_cache().generation();
 }
 
 // r for a strict search: the number of entries not greater than x.
@@ -121,6 +139,9 @@ int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, 
   int32_t answer = -1;
   int32_t at_block = 0;
   int at_pos = -1;
+  bool at_leaf = false;
+  int32_t above = 0, at_above = 0;  // the node above the one met, and above the one answered
+  int child = -1, at_child = -1;
   Buf at_entry;  // the entry answered, for the cursor
   for (int depth = 1; b != 0; ++depth) {
     const uint8_t* p = depth > kMaxDepth ? nullptr : peek_node(t, b, blocks);
@@ -144,6 +165,9 @@ int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, 
       answer = entry_recno(n.entry(r));
       at_block = b;
       at_pos = r;
+      at_leaf = n.leaf();
+      at_above = above;
+      at_child = child;
       std::memcpy(at_entry.b, n.entry(r), t.esize);
     }
     if (walked != nullptr && n.leaf()) {
@@ -151,10 +175,13 @@ int32_t tree_locate(const Tree& t, const uint8_t* x, bool strict, bool* failed, 
       walked->leaf_node = p;
     }
     if (found) break;
+    above = b;
+    child = r;
     b = n.child(r);
   }
   if (at_block != 0) {
     set_cursor_entry(t, at_block, at_pos, at_entry.b);
+    note_parent(t, at_block, at_leaf ? at_above : 0, at_child);
     if (walked != nullptr) walked->moved = true;
   }
   return answer;
@@ -186,12 +213,15 @@ constexpr int32_t kNoShortcut = -2;
 // After entry i of an inner node, the next entry in index order is the
 // first of the leftmost leaf below child i + 1: the nodes a search for the
 // entry after entry i would meet, without comparing keys. The cursor goes
-// there. kNoShortcut when a child number lies outside the file or the leaf
+// there, and the node above that leaf is noted (child i + 1 of `from`
+// when it is the leaf). kNoShortcut when a child number lies outside the file or the leaf
 // is empty (the search from the root then decides); -1 with *failed when a
 // node fails its check, as that search would.
-int32_t first_right_of(const Tree& t, int32_t child, bool* failed) {
+int32_t first_right_of(const Tree& t, int32_t child, int32_t from, int from_child, bool* failed) {
   const int64_t blocks = file_blocks(t);
   if (blocks < 0) return kNoShortcut;
+  int32_t above = from;
+  int above_child = from_child;
   for (int depth = 1; depth <= kMaxDepth; ++depth) {
     if (child < kFirstNode || child >= blocks) return kNoShortcut;
     const uint8_t* p = peek_node(t, child, blocks);
@@ -203,11 +233,39 @@ int32_t first_right_of(const Tree& t, int32_t child, bool* failed) {
     if (n.leaf()) {
       if (n.count() < 1) return kNoShortcut;
       set_cursor(t, child, 0, p);
+      note_parent(t, child, above, above_child);
       return entry_recno(n.entry(0));
     }
+    above = child;
+    above_child = 0;
     child = n.child(0);
   }
   return kNoShortcut;
+}
+
+// At the last entry of leaf b: when the node above it is noted and the
+// index cache holds the same bytes as then, the next entry is that node's
+// entry at the leaf's child number (a leaf that is the node's last child
+// leaves it to the search from the root: kNoShortcut). -1 with *failed
+// when the node fails its check, as the search would.
+int32_t past_leaf_end(const Tree& t, int32_t b, bool* failed) {
+  CursorParent* p = t.cur.parent;
+  if (p == nullptr || p->leaf != b || p->leaf == 0 || p->index != t.index || p->handle != t.fd ||
+      p->generation != index_cache().generation())
+    return kNoShortcut;
+  const int64_t blocks = file_blocks(t);
+  if (blocks < 0 || p->block < kFirstNode || p->block >= blocks) return kNoShortcut;
+  const uint8_t* q = peek_node(t, p->block, blocks);
+  if (q == nullptr) {
+    *failed = true;
+    return -1;
+  }
+  Node n{const_cast<uint8_t*>(q), t.m, t.esize};
+  const int c = p->child;
+  if (n.leaf() || c < 0 || c >= n.count() || n.child(c) != b) return kNoShortcut;
+  p->leaf = 0;  // the cursor leaves the leaf
+  set_cursor(t, p->block, c, q);
+  return entry_recno(n.entry(c));
 }
 
 // One step of tree_next, without the order check.
@@ -242,6 +300,10 @@ int32_t step_next(const Tree& t, bool* failed) {
     }
   }
   if (pos < 0 || pos >= t.m) return -1;
+  if (sane && same && fresh.leaf()) {
+    const int32_t r = past_leaf_end(t, b, failed);
+    if (r != kNoShortcut) return r;
+  }
   uint8_t last[kBlockSize];
   std::memcpy(last, copy.entry(pos), t.esize);
   // A leaf that changed may hold the entry elsewhere; one that did not
@@ -254,7 +316,7 @@ int32_t step_next(const Tree& t, bool* failed) {
     }
   }
   if (sane && !fresh.leaf() && pos < fn && std::memcmp(fresh.entry(pos), last, t.esize) == 0) {
-    const int32_t r = first_right_of(t, fresh.child(pos + 1), failed);
+    const int32_t r = first_right_of(t, fresh.child(pos + 1), b, pos + 1, failed);
     if (r != kNoShortcut) return r;
   }
   return tree_locate(t, last, true, failed);

@@ -18,6 +18,7 @@
 #include "dxfixture.h"
 
 namespace {
+namespace mapped {
 
 constexpr int kPage = 4096;
 constexpr int64_t kWindow = dx::MappedFiles::kWindowBytes;
@@ -244,4 +245,5 @@ TEST(DxMappedDeathTest, ASigbusElsewhereStillEndsTheProcess) {
       testing::KilledBySignal(SIGBUS), "");
 }
 
+}  // namespace mapped
 }  // namespace

@@ -13,6 +13,7 @@
 #include "dxfixture.h"
 
 namespace {
+namespace runs {
 
 constexpr int kPage = 512;
 
@@ -215,4 +216,5 @@ TEST(DxRuns, ChangedPagesReachTheFileAsWritten) {
   }
 }
 
+}  // namespace runs
 }  // namespace

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "d/d.h"
 #include "dxfixture.h"
 
 namespace {
@@ -273,6 +274,79 @@ TEST(DxTree, StepFromAnInnerEntryLandsWhereTheSearchForTheNextLands) {
   EXPECT_GT(steps, 3000);
   EXPECT_GT(from_inner, 100);
   EXPECT_TRUE(f.check().problems.empty());
+}
+
+// With the node above the cursor's leaf noted (as a file's cursor notes
+// it), the step past a leaf's last entry takes that node's entry instead of
+// searching from the root. Over trees of several sizes, walked with no
+// change, with inserts and with deletes between the steps, every step
+// lands where a search for the first entry after the one left lands, the
+// cursor included; and the walks without change take the shortcut.
+TEST(DxTree, StepPastALeafThroughTheNodeAboveLandsWhereTheSearchLands) {
+  struct Case {
+    int entries;
+    int change;  // 0: none, 1: inserts, 2: deletes, every 23rd step
+  };
+  const Case cases[] = {{5, 0}, {300, 0}, {3000, 0}, {20000, 0}, {3000, 1}, {3000, 2}, {20000, 1}, {20000, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.entries << " entries, change " << c.change);
+    IndexFile f({char_part(20)});
+    dx::Tree& t = f.tree();
+    for (int i = 0; i < c.entries; ++i) {
+      const int k = int((int64_t(i) * 7919) % c.entries) * 2;
+      ASSERT_EQ(dx::tree_insert(t, f.entry(k + 1, key20(k).data()).data()), 1);
+    }
+    CursorParent parent;
+    t.cur.parent = &parent;
+    int32_t ref_block = 0;
+    int16_t ref_pos = -1;
+    uint8_t ref_node[dx::kBlockSize] = {};
+    dx::Tree ref = t;
+    ref.cur = dx::Cursor{&ref_block, &ref_pos, ref_node};
+    ASSERT_EQ(dx::tree_first(t), 1);
+    bool failed = false;
+    int steps = 0, shortcuts = 0;
+    std::vector<uint8_t> last;
+    for (;;) {
+      const int32_t b = f.cursor_block();
+      const int pos = f.cursor_pos();
+      const uint8_t* p = dx::index_cache().peek(t.fd, static_cast<int64_t>(b) * dx::kBlockSize, dx::kBlockSize);
+      ASSERT_NE(p, nullptr);
+      const dx::Node n{const_cast<uint8_t*>(p), t.m, t.esize};
+      int32_t want = -1;
+      if (pos >= 0) {
+        last.assign(n.entry(pos), n.entry(pos) + t.esize);
+        want = dx::tree_locate(ref, last.data(), true, &failed);
+        ASSERT_FALSE(failed);
+      }
+      const bool at_leaf_end = n.leaf() && pos >= 0 && pos + 1 == n.count();
+      const bool noted = at_leaf_end && parent.leaf == b && parent.generation == dx::index_cache().generation();
+      const int32_t got = dx::tree_next(t, &failed);
+      ASSERT_FALSE(failed) << "step " << steps;
+      if (pos >= 0) {
+        ASSERT_EQ(got, want) << "step " << steps;
+        if (got > 0) {
+          ASSERT_EQ(f.cursor_block(), ref_block) << "step " << steps;
+          ASSERT_EQ(f.cursor_pos(), ref_pos) << "step " << steps;
+        }
+      }
+      shortcuts += noted && got > 0 && f.cursor_block() == parent.block;
+      if (got < 0) break;
+      if (++steps % 23 == 0 && c.change != 0) {
+        const int k = int((int64_t(steps) * 104729) % (2 * c.entries));
+        if (c.change == 1) {
+          (void)dx::tree_insert(t, f.entry(100000 + steps, key20(k | 1).data()).data());
+        } else {
+          (void)dx::tree_delete(t, f.entry((k & ~1) + 1, key20(k & ~1).data()).data());
+        }
+      }
+    }
+    EXPECT_GT(steps, c.entries / 2);
+    if (c.change == 0 && c.entries >= 3000) {
+      EXPECT_GT(shortcuts, c.entries / 40);
+    }
+    EXPECT_TRUE(f.check().problems.empty());
+  }
 }
 
 }  // namespace

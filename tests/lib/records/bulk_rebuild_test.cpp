@@ -183,3 +183,54 @@ TEST(BulkRebuildFallback, ARealKeyThatIsNotANumberIsBuiltOneAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Asked to stop at its first look, or at a later one (the scan, the sort,
+// the writing of the trees; the one-at-a-time way too), the rebuild gives
+// up with 0 and no error recorded; asked never, it builds as without a
+// stop. A rebuild after a stopped one makes the whole index again.
+TEST(BulkRebuildStop, GivesUpWhenAskedAndRecordsNoError) {
+  struct Kind {
+    Shape shape;
+    int records;
+  };
+  Shape real;
+  real.method = kSequential;
+  real.fields = {{"id", kTypeLong, 4}, {"x", kTypeReal, 8}};
+  real.indexes = {{1}, {2}};
+  const Kind kinds[] = {{mixed(), 9000}, {real, 9000}};
+  for (const Kind& kind : kinds) {
+    DataFile d(kind.shape);
+    std::mt19937 g(7);
+    for (int i = 0; i < kind.records; ++i) {
+      std::vector<uint8_t> b;
+      if (kind.shape.method == kSequential) {
+        b = d.buffer();
+        rectest::put_long(b, 0, i);
+        double x = i == 50 ? std::nan("") : i;  // built one at a time
+        std::memcpy(b.data() + 4, &x, 8);
+      } else {
+        b = record(d, i, g);
+      }
+      ASSERT_GT(dinsert(b.data(), d.f()), 0) << derrmsg();
+    }
+    std::vector<std::string> problems;
+    const Entries inserted = entries_of(d, &problems);
+    int looks = 0;
+    ASSERT_EQ(dxrebuild(d.f(), {}, 0, [&] { return ++looks > 1000000; }), 1) << derrmsg();
+    EXPECT_EQ(entries_of(d, &problems), inserted);
+    const int all_looks = looks;
+    EXPECT_GE(all_looks, 2);
+    for (int at : {1, 2, all_looks}) {
+      looks = 0;
+      EXPECT_EQ(dxrebuild(d.f(), {}, 0, [&] { return ++looks >= at; }), 0) << "stopped at look " << at;
+      EXPECT_EQ(derror(), 0) << "stopped at look " << at;
+    }
+    ASSERT_EQ(dxrebuild(d.f()), 1) << derrmsg();
+    EXPECT_EQ(entries_of(d, &problems), inserted);
+    EXPECT_TRUE(problems.empty()) << problems[0];
+  }
+}
+
+}  // namespace

@@ -104,6 +104,34 @@ TEST(Records, UpdateAndDeleteNeedACurrentRecord) {
   EXPECT_EQ(derror(), derr::kNoCurrentRecord);
 }
 
+// The record to change must be active when it is read again (another
+// handle may have deleted it), and the file open for writing.
+TEST(Records, UpdateAndDeleteNeedAnActiveRecordInAFileOpenForWriting) {
+  for (bool update : {true, false}) {
+    SCOPED_TRACE(update ? "dupdate" : "ddelete");
+    DataFile d(people(kSequential));
+    ASSERT_EQ(dinsert(person(d, 1, "a").data(), d.f()), 1);
+    ASSERT_EQ(dinsert(person(d, 2, "b").data(), d.f()), 2);
+    auto b = d.buffer();
+    ASSERT_EQ(dget(b.data(), 1, d.f()), 1);
+    FileControlBlock* other = dopen(d.path().c_str(), "u");
+    ASSERT_NE(other, nullptr) << derrmsg();
+    auto o = d.buffer();
+    ASSERT_EQ(dget(o.data(), 1, other), 1);
+    ASSERT_EQ(ddelete(other), 1);
+    EXPECT_EQ(dclose(other), 1);
+    const auto before = d.data_bytes();
+    EXPECT_EQ(update ? dupdate(b.data(), d.f()) : ddelete(d.f()), -1);
+    EXPECT_EQ(derror(), derr::kRecordNotActive);
+    EXPECT_EQ(d.data_bytes(), before);
+    d.reopen("r");
+    ASSERT_EQ(dget(b.data(), 2, d.f()), 2);
+    EXPECT_EQ(update ? dupdate(b.data(), d.f()) : ddelete(d.f()), -1);
+    EXPECT_EQ(derror(), derr::kNotForWriting);
+    EXPECT_EQ(d.data_bytes(), before);
+  }
+}
+
 TEST(Records, RecordCountRoundsUpAndLeavesOutTheControlRecord) {
   for (uint16_t flags : {uint16_t(0), kFlagReuse}) {
     Shape s;
