@@ -48,8 +48,17 @@ for ((n = 0; n < ${#files[@]}; n++)); do
   parts+=("$part")
 done
 ld -r -o "$out" "${parts[@]}" || exit 1
+# One rule naming every file the parts read: the build tool reads only the
+# first rule of a dependency file, so a rule per part would leave out the
+# files of all but the first, and editing them would rebuild nothing.
 if [[ -n $dep ]]; then
-  for p in "${parts[@]}"; do [[ -f $p.d ]] && cat "$p.d"; done >"$dep"
+  deps=()
+  for p in "${parts[@]}"; do [[ -f $p.d ]] && deps+=("$p.d"); done
+  if ((${#deps[@]} > 0)); then
+    awk 'FNR == 1 { if (NR == 1) { t = $0; sub(/:.*/, "", t); printf "%s:", t } sub(/^[^:]*:/, "") }
+         { sub(/\\$/, ""); if ($0 ~ /[^ \t]/) printf " \\\n %s", $0 }
+         END { print "" }' "${deps[@]}" >"$dep" || exit 1
+  fi
 fi
 for p in "${parts[@]}"; do rm -f "$p" "$p.d"; done
 exit 0
