@@ -12,14 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "run_program.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAR_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZAR_ASAN 1
-#endif
-#endif
+#include "support/address_sanitizer.h"
 
 namespace {
 

@@ -19,17 +19,11 @@
 #include "release_run.h"
 #include "runtime.h"
 #include "setup_report.h"
+#include "support/address_sanitizer.h"
 #include "values/value_access.h"
 #include "zasm.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAR_HEAP_FROM_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZAR_HEAP_FROM_ASAN 1
-#endif
-#endif
-#ifdef ZAR_HEAP_FROM_ASAN
+#ifdef ZAR_ASAN
 // AddressSanitizer's count of the bytes in use (its interface header is not
 // installed with every compiler).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -41,7 +35,7 @@ namespace {
 
 // Bytes in use on the heap, or 0 where the count is not exact.
 size_t heap_in_use() {
-#ifdef ZAR_HEAP_FROM_ASAN
+#ifdef ZAR_ASAN
   return __sanitizer_get_current_allocated_bytes();
 #else
   return 0;

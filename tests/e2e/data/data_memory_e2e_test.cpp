@@ -8,15 +8,8 @@
 #include <string>
 
 #include "e2e/data/data_reports.h"
+#include "support/address_sanitizer.h"
 #include "support/zar_run.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAR_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZAR_ASAN 1
-#endif
-#endif
 
 namespace data_e2e {
 namespace {
