@@ -78,13 +78,7 @@ TEST(DxCache, WriteBackKeepsChangesUntilFlushedInTheRightPlaces) {
   (void)std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-// Reads that reach the file layer, counted while f runs.
-template <class F>
-long reads_during(F f) {
-  long before = sys::file_op_count(sys::FileOp::Read);
-  f();
-  return sys::file_op_count(sys::FileOp::Read) - before;
-}
+using dxtest::reads_during;
 
 // Writes that reach the file layer, counted while f runs.
 template <class F>

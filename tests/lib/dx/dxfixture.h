@@ -1,5 +1,6 @@
 // dxfixture: an index file on disk with one hand-made Tree over it, for
-// testing the B-tree engine without a data file.
+// testing the B-tree engine without a data file; and a file of a pattern of
+// bytes, with a count of the reads that reach it, for testing the caches.
 #pragma once
 
 #include <fcntl.h>
@@ -124,5 +125,33 @@ class IndexFile {
   int16_t cur_pos_ = -1;
   uint8_t node_[dx::kBlockSize] = {};
 };
+
+// A file of n bytes, byte i being byte(i), written behind any cache, in a
+// folder of its own that goes with it.
+struct PatternFile {
+  std::string dir = temp_dir();
+  std::string path = dir + "/f";
+  int fd = -1;
+  PatternFile(int64_t n, uint8_t (*byte)(int64_t)) {
+    fd = sys::file_open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    std::vector<uint8_t> b(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) b[static_cast<size_t>(i)] = byte(i);
+    EXPECT_EQ(sys::file_write_at(fd, b.data(), b.size(), 0), n);
+  }
+  ~PatternFile() {
+    sys::file_close(fd);
+    (void)std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  PatternFile(const PatternFile&) = delete;
+  PatternFile& operator=(const PatternFile&) = delete;
+};
+
+// Reads that reach the file layer, counted while f runs.
+template <class F>
+long reads_during(F f) {
+  const long before = sys::file_op_count(sys::FileOp::Read);
+  f();
+  return sys::file_op_count(sys::FileOp::Read) - before;
+}
 
 }  // namespace dxtest

@@ -27,28 +27,11 @@ uint8_t byte_at(int64_t offset) { return static_cast<uint8_t>((offset * 7 + offs
 
 // A file of n bytes, byte_at(i) at i, or holes (zeros) apart from a few
 // marked places when sparse.
-struct DataFile {
-  std::string dir = dxtest::temp_dir();
-  std::string path = dir + "/f";
-  int fd = -1;
-  explicit DataFile(int64_t n) {
-    fd = sys::file_open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
-    std::vector<uint8_t> b(static_cast<size_t>(n));
-    for (int64_t i = 0; i < n; ++i) b[static_cast<size_t>(i)] = byte_at(i);
-    EXPECT_EQ(sys::file_write_at(fd, b.data(), b.size(), 0), n);
-  }
-  ~DataFile() {
-    sys::file_close(fd);
-    (void)std::system(("rm -rf '" + dir + "'").c_str());
-  }
+struct DataFile : dxtest::PatternFile {
+  explicit DataFile(int64_t n) : PatternFile(n, byte_at) {}
 };
 
-template <class F>
-long reads_during(F f) {
-  const long r = sys::file_op_count(sys::FileOp::Read);
-  f();
-  return sys::file_op_count(sys::FileOp::Read) - r;
-}
+using dxtest::reads_during;
 
 struct Case {
   int64_t offset;

@@ -26,12 +26,7 @@ int pattern_file(const std::string& path, int64_t n) {
   return fd;
 }
 
-template <class F>
-long reads_during(F f) {
-  long before = sys::file_op_count(sys::FileOp::Read);
-  f();
-  return sys::file_op_count(sys::FileOp::Read) - before;
-}
+using dxtest::reads_during;
 
 std::vector<uint8_t> on_disk(int fd) {
   std::vector<uint8_t> b(static_cast<size_t>(sys::file_size(fd)));

@@ -29,19 +29,8 @@ constexpr size_t kSlots = 16;
 
 uint8_t byte_at(int64_t offset) { return static_cast<uint8_t>((offset * 13 + offset / 97) & 0xFF); }
 
-struct SparseFile {
-  std::string dir = dxtest::temp_dir();
-  int fd = -1;
-  explicit SparseFile(int64_t n) {
-    fd = sys::file_open((dir + "/f").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
-    std::vector<uint8_t> b(static_cast<size_t>(n));
-    for (int64_t i = 0; i < n; ++i) b[static_cast<size_t>(i)] = byte_at(i);
-    EXPECT_EQ(sys::file_write_at(fd, b.data(), b.size(), 0), n);
-  }
-  ~SparseFile() {
-    sys::file_close(fd);
-    (void)std::system(("rm -rf '" + dir + "'").c_str());
-  }
+struct SparseFile : dxtest::PatternFile {
+  explicit SparseFile(int64_t n) : PatternFile(n, byte_at) {}
 };
 
 struct Counted {

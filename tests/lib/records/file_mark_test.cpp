@@ -40,7 +40,7 @@ std::vector<uint8_t> record(DataFile& d, int32_t id, const char* name) {
   return b;
 }
 
-std::string name_of(int32_t id) { return "N" + std::to_string(id * 7919 % 100003); }
+using rectest::name_of;
 
 enum class Op {
   Key,       // dfindk of id a

@@ -23,25 +23,11 @@ using rectest::Shape;
 
 // A long primary key (index 0), a 20-byte name (index 1) and a 2-byte
 // group with many equal keys (index 2); records are reused once deleted.
-Shape shape() {
-  Shape s;
-  s.method = kIndexed;
-  s.flags = kFlagReuse;
-  s.data_offset = 5;
-  s.fields = {{"id", kTypeLong, 4}, {"name", kTypeChar, 20}, {"group", kTypeInteger, 2}};
-  s.indexes = {{1}, {2}, {3}};
-  return s;
-}
+Shape shape() { return rectest::id_name_group_reused(); }
 
-std::string name_of(int32_t id) { return "N" + std::to_string(id * 7919 % 100003); }
+using rectest::name_of;
 
-std::vector<uint8_t> record(DataFile& d, int32_t id, int16_t group) {
-  auto b = d.buffer();
-  rectest::put_long(b, d.offset_of(1), id);
-  rectest::put_text(b, d.offset_of(2), name_of(id).c_str(), 20);
-  rectest::put_int(b, d.offset_of(3), group);
-  return b;
-}
+std::vector<uint8_t> record(DataFile& d, int32_t id, int16_t group) { return rectest::id_name_group_record(d, id, group); }
 
 enum class Op {
   Key,       // reader: dfindk of id a

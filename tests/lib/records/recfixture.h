@@ -191,6 +191,15 @@ inline Shape id_name_group() {
   return s;
 }
 
+// The same file with records reused once deleted (so that a new record can
+// come before the ones of its key) and a status area before the fields.
+inline Shape id_name_group_reused() {
+  Shape s = id_name_group();
+  s.flags = kFlagReuse;
+  s.data_offset = 5;
+  return s;
+}
+
 // The name of the record with this id: the ids in order give names out of
 // order.
 inline std::string name_of(int32_t id) { return "N" + std::to_string(id * 7919 % 100003); }

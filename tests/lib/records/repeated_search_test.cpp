@@ -22,14 +22,8 @@ using rectest::DataFile;
 using rectest::Shape;
 
 // A long primary key (index 0), a 20-byte name (index 1) and a 2-byte
-// group with many equal keys (index 2); records are reused once deleted,
-// so that a new record can come before the ones of its key.
-Shape shape() {
-  Shape s = rectest::id_name_group();
-  s.flags = kFlagReuse;
-  s.data_offset = 5;
-  return s;
-}
+// group with many equal keys (index 2); records are reused once deleted.
+Shape shape() { return rectest::id_name_group_reused(); }
 
 std::vector<uint8_t> record(DataFile& d, int32_t id, int16_t group) {
   return rectest::id_name_group_record(d, id, group);
