@@ -32,14 +32,13 @@ constexpr int16_t kVariableCode = static_cast<int16_t>(Code::Variable);
 constexpr int16_t kStringCode = static_cast<int16_t>(Code::String);
 constexpr int16_t kEndCode = static_cast<int16_t>(Code::End);
 
-enum PrintKind : int16_t {
-  kNewLine = 5,
-  kValue = 6,
-  kValueLength = 7,
-  kValueLengthPrecision = 8,
-  kValuePrecision = 9,
-  kValueUsing = 10,
-};
+// The print item kinds of the code, as numbers for the switches below.
+constexpr int16_t kNewLine = static_cast<int16_t>(PrintKind::NewLine);
+constexpr int16_t kValue = static_cast<int16_t>(PrintKind::Value);
+constexpr int16_t kValueLength = static_cast<int16_t>(PrintKind::ValueLength);
+constexpr int16_t kValueLengthPrecision = static_cast<int16_t>(PrintKind::ValueLengthPrecision);
+constexpr int16_t kValuePrecision = static_cast<int16_t>(PrintKind::ValuePrecision);
+constexpr int16_t kValueUsing = static_cast<int16_t>(PrintKind::ValueUsing);
 
 // Whether the expression at ip is one code with its index and the end.
 inline bool is_lone(const int16_t* ip, int16_t code) {

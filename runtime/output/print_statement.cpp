@@ -5,6 +5,7 @@
 
 #include "interpreter.h"
 #include "messages.h"
+#include "opcodes.h"
 #include "output/emit_text.h"
 #include "output/format_value.h"
 #include "output/operand_value.h"
@@ -17,17 +18,16 @@
 
 namespace {
 
-enum PrintKind : int16_t {
-  kTabTo = 1,
-  kTabBy = 2,
-  kPageBreak = 3,
-  kNewLine = 5,
-  kValue = 6,
-  kValueLength = 7,
-  kValueLengthPrecision = 8,
-  kValuePrecision = 9,
-  kValueUsing = 10,
-};
+// The print item kinds of the code, as numbers for the switches below.
+constexpr int16_t kTabTo = static_cast<int16_t>(PrintKind::Tab);
+constexpr int16_t kTabBy = static_cast<int16_t>(PrintKind::TabRelative);
+constexpr int16_t kPageBreak = static_cast<int16_t>(PrintKind::PageBreak);
+constexpr int16_t kNewLine = static_cast<int16_t>(PrintKind::NewLine);
+constexpr int16_t kValue = static_cast<int16_t>(PrintKind::Value);
+constexpr int16_t kValueLength = static_cast<int16_t>(PrintKind::ValueLength);
+constexpr int16_t kValueLengthPrecision = static_cast<int16_t>(PrintKind::ValueLengthPrecision);
+constexpr int16_t kValuePrecision = static_cast<int16_t>(PrintKind::ValuePrecision);
+constexpr int16_t kValueUsing = static_cast<int16_t>(PrintKind::ValueUsing);
 
 // n blanks as one text, so that one emit_text places them all.
 void emit_blanks(Pager& p, int32_t n) {
